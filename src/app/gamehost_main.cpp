@@ -1,0 +1,52 @@
+// gamehost: runs a patch directory of Lua scripts on the host.
+//
+//   gamehost                      the bundled sample patch
+//   gamehost run PATCH_DIR [--config FILE] [--frames N | --seconds S] [--fast] [--log-level L]
+#include <cstdio>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "app/runner.h"
+
+#ifndef GAMEHOST_SAMPLE_PATCH
+#define GAMEHOST_SAMPLE_PATCH "examples/patch"
+#endif
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  CLI::App cli{"gamehost: the native host of the game platform's Lua patches"};
+  Game::RunOptions options;
+  options.patchDirectory = GAMEHOST_SAMPLE_PATCH;
+  std::string level = "info";
+  std::int64_t frames = 0;
+  double seconds = 0;
+
+  auto* run = cli.add_subcommand("run", "run a patch directory");
+  run->add_option("patch", options.patchDirectory, "patch directory holding main.lua");
+  run->add_option("--config", options.configFile, "configuration file (default: the patch's config.json, else built-in)");
+  auto* framesOption = run->add_option("--frames", frames, "stop after N frames")->check(CLI::PositiveNumber);
+  auto* secondsOption = run->add_option("--seconds", seconds, "stop after S seconds")->check(CLI::PositiveNumber);
+  framesOption->excludes(secondsOption);
+  run->add_flag("--fast", options.fast, "run frames back to back at 1/60 s each");
+  for (auto* app : {static_cast<CLI::App*>(&cli), run})
+    app->add_option("--log-level", level, "debug, info, warning, error or off");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  try {
+    options.logLevel = gh::ParseLogLevel(level);
+    if (framesOption->count()) options.frames = frames;
+    if (secondsOption->count()) options.seconds = seconds;
+    return Game::Run(options);
+  } catch (const Game::RunError& e) {
+    std::cerr << "gamehost: error: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "gamehost: error: " << e.what() << "\n";
+    return 1;
+  }
+}

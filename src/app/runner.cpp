@@ -1,0 +1,110 @@
+#include "app/runner.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/device/android_bridge.h"
+#include "platform/engine/world.h"
+#include "platform/framework/plugin_framework.h"
+#include "startup/host_setup.h"
+#include "startup/main.h"
+#include "startup/plugin_corvane_web_pay.h"
+
+namespace Game {
+namespace fs = std::filesystem;
+
+namespace {
+
+gh::ConfigDataSet LoadConfig(const RunOptions& options, const fs::path& patch) {
+  try {
+    if (options.configFile) {
+      if (!fs::is_regular_file(*options.configFile))
+        throw RunError("configuration file '" + *options.configFile + "' does not exist");
+      return gh::ConfigDataSet::FromFile(*options.configFile);
+    }
+    if (fs::is_regular_file(patch / "config.json")) return gh::ConfigDataSet::FromFile(patch / "config.json");
+    return gh::ConfigDataSet::Defaults();
+  } catch (const gh::ConfigError& e) {
+    throw RunError(e.what());
+  }
+}
+
+std::string DataDirectory() {
+  if (const char* dir = std::getenv("GAMEHOST_DATA_DIR"); dir && *dir) return dir;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "gamehost").string();
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return (fs::path(home) / ".local" / "share" / "gamehost").string();
+  return (fs::temp_directory_path() / "gamehost").string();
+}
+
+}  // namespace
+
+int Run(const RunOptions& options) {
+  gh::SetLogLevel(options.logLevel);
+  gh::Logger logger("Game");
+
+  fs::path patch = options.patchDirectory;
+  if (!fs::is_directory(patch)) throw RunError("patch directory '" + patch.string() + "' does not exist");
+  if (!fs::is_regular_file(patch / "main.lua"))
+    throw RunError("patch directory '" + patch.string() + "' has no main.lua");
+  gh::ConfigDataSet config = LoadConfig(options, patch);
+
+  gh::World world;
+  auto& app = world.application();
+  app.persistentDataPath = DataDirectory();
+  app.temporaryCachePath = (fs::temp_directory_path() / "gamehost-cache").string();
+  std::error_code ec;
+  fs::create_directories(app.persistentDataPath, ec);
+
+  RegisterHostComponents(world.components());
+  try {
+    world.templates().LoadDirectory(patch / "templates");
+  } catch (const std::exception& e) {
+    throw RunError(e.what());
+  }
+
+  gh::AndroidBridge bridge;
+  bridge.RegisterClass(config.Value<std::string>("Payment", "JavaClass", PluginCorvaneWebPay::kDefaultJavaClass),
+                       std::make_shared<gh::RecordingJavaClass>());
+  world.SetService(&bridge);
+
+  gh::PluginFramework framework(world, config, {patch.string(), [](gh::lua::State& s) { BindHostLua(s); }});
+  world.SetService(&framework);
+
+  logger.Info("running patch {0}", fs::absolute(patch).string());
+  try {
+    world.CreateGameObject("Main").AddComponent<Main>();
+  } catch (const std::exception& e) {
+    throw RunError(std::string("start-up failed: ") + e.what());
+  }
+
+  using Clock = std::chrono::steady_clock;
+  const double kFrame = 1.0 / 60.0;
+  auto last = Clock::now();
+  auto next = last;
+  std::int64_t frames = 0;
+  while (!app.quitRequested) {
+    if (options.frames && frames >= *options.frames) break;
+    if (options.seconds && world.time().unscaledTime + 1e-9 >= *options.seconds) break;
+    double dt = kFrame;
+    if (!options.fast) {
+      int rate = app.targetFrameRate > 0 ? app.targetFrameRate : 60;
+      next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+      std::this_thread::sleep_until(next);
+      auto now = Clock::now();
+      dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+      if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: do not race to catch up
+    }
+    world.Tick(dt);
+    ++frames;
+  }
+  framework.DisposeAll(true);
+  if (!framework.failure().empty()) throw RunError(framework.failure());
+  logger.Info("stopped after {0} frames", frames);
+  return app.exitCode;
+}
+
+}  // namespace Game

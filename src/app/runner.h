@@ -1,0 +1,32 @@
+#pragma once
+// The runner: loads a patch directory and its configuration, starts the
+// entry behaviour and the plug-ins, and drives frames until a limit or a
+// quit request.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/log/logger.h"
+
+namespace Game {
+
+// A problem the user can fix (missing patch, broken configuration): one line.
+class RunError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct RunOptions {
+  std::string patchDirectory;
+  std::optional<std::string> configFile;
+  std::optional<std::int64_t> frames;
+  std::optional<double> seconds;
+  bool fast = false;  // frames back to back at a fixed 1/60 s instead of paced by the real clock
+  gh::LogLevel logLevel = gh::LogLevel::Info;
+};
+
+// Returns the process exit code.
+int Run(const RunOptions& options);
+
+}  // namespace Game

@@ -1,0 +1,100 @@
+#pragma once
+// Components attached to game objects, and behaviours: components the world
+// calls on its frame (start, update, fixed update, late update).
+//
+// Lifecycle, for a component on an object that becomes active in hierarchy:
+// Awake once, then OnEnable while enabled; Start once before the first Update;
+// OnDisable when it or its object is disabled; OnDestroy when destroyed (only
+// if it had woken). Awake waits until the object is first active.
+#include <string>
+
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
+
+namespace gh {
+
+class GameObject;
+class Transform;
+class World;
+struct Collision;
+class Collider;
+struct Collision2D;
+class Collider2D;
+
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  World& world() const;
+
+  bool enabled() const { return enabled_; }
+  // Components that cannot be disabled (such as transforms) ignore this.
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+  bool awoken() const { return awoken_; }
+  bool destroyed() const { return destroyed_; }
+
+  // Name of the component's class as templates know it ("" when unregistered).
+  const std::string& TypeName() const { return typeName_; }
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class ComponentRegistry;
+  friend class TemplateInstantiator;
+  void RunAwake();
+  void RunEnable();
+  void RunDisable();
+
+  GameObject* owner_ = nullptr;
+  std::string typeName_;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool destroyed_ = false;
+};
+
+class Behaviour : public Component {
+ public:
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+
+  // Contact and trigger reports of the physics worlds.
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnCollisionEnter2D(const Collision2D&) {}
+  virtual void OnCollisionExit2D(const Collision2D&) {}
+  virtual void OnTriggerEnter2D(Collider2D&) {}
+  virtual void OnTriggerExit2D(Collider2D&) {}
+
+  bool started() const { return started_; }
+
+  // Routines owned by this behaviour; they stop when the behaviour is destroyed
+  // or its object is deactivated.
+  RoutineHandle StartRoutine(Routine routine);
+  bool StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+ private:
+  friend class World;
+  bool started_ = false;
+  bool registered_ = false;
+};
+
+}  // namespace gh

@@ -1,0 +1,245 @@
+#include "platform/engine/world.h"
+
+#include <algorithm>
+
+#include "platform/engine/template_instantiator.h"
+
+namespace gh {
+
+World::World() = default;
+
+World::~World() {
+  tearingDown_ = true;
+  routines_.StopEverything();
+  tweens_.KillAll(false);
+  // Hooks first, while every object still exists; then free them.
+  std::vector<GameObject*> roots;
+  for (auto& o : objects_)
+    if (!o->transform().parent()) roots.push_back(o.get());
+  for (GameObject* root : roots) CallDestroyHooks(*root);
+  routines_.StopEverything();
+  for (auto& o : objects_) o->transform_.children_.clear(), o->transform_.parent_ = nullptr;
+  objects_.clear();
+}
+
+GameObject& World::CreateGameObject(std::string name, Transform* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject& object = *objects_.back();
+  if (parent) object.transform().SetParent(parent, false);
+  return object;
+}
+
+GameObject& World::Instantiate(std::string_view templateName, Transform* parent) {
+  return TemplateInstantiator(*this).Instantiate(templateName, parent);
+}
+
+void World::Register(Behaviour& behaviour) {
+  behaviour.registered_ = true;
+  behaviours_.push_back(&behaviour);
+}
+
+void World::Unregister(Behaviour& behaviour) {
+  if (!behaviour.registered_) return;
+  behaviour.registered_ = false;
+  auto it = std::find(behaviours_.begin(), behaviours_.end(), &behaviour);
+  if (it != behaviours_.end()) *it = nullptr;
+  behavioursDirty_ = true;
+}
+
+template <class F>
+void World::ForEachBehaviour(F&& f) {
+  size_t count = behaviours_.size();  // added during the pass: next frame
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->isActiveAndEnabled()) f(*b);
+  }
+}
+
+void World::RunStarts() {
+  ForEachBehaviour([](Behaviour& b) {
+    if (!b.started_) {
+      b.started_ = true;
+      b.Start();
+    }
+  });
+}
+
+void World::Tick(double dt) {
+  if (dt < 0) dt = 0;
+  time_.unscaledDeltaTime = static_cast<float>(dt);
+  time_.unscaledTime += dt;
+  double delta = std::min(dt, static_cast<double>(time_.maximumDeltaTime)) * time_.timeScale;
+  ++time_.frameCount;
+
+  RunStarts();
+
+  double frameTime = time_.time + delta;
+  double fixed = time_.fixedDeltaTime;
+  while (fixed > 0 && time_.fixedTime + fixed <= frameTime + 1e-9) {
+    time_.fixedTime += fixed;
+    time_.time = time_.fixedTime;
+    time_.deltaTime = static_cast<float>(fixed);
+    time_.inFixedTimeStep = true;
+    ForEachBehaviour([](Behaviour& b) {
+      if (b.started_) b.FixedUpdate();
+    });
+    auto simulations = simulations_;
+    for (Simulation* s : simulations)
+      if (std::find(simulations_.begin(), simulations_.end(), s) != simulations_.end())
+        s->Simulate(static_cast<float>(fixed));
+    time_.inFixedTimeStep = false;
+  }
+  time_.time = frameTime;
+  time_.deltaTime = static_cast<float>(delta);
+
+  RunStarts();
+  ForEachBehaviour([](Behaviour& b) {
+    if (b.started_) b.Update();
+  });
+  routines_.Tick();
+  tweens_.Tick(time_);
+  ForEachBehaviour([](Behaviour& b) {
+    if (b.started_) b.LateUpdate();
+  });
+  ProcessDestroyQueue();
+}
+
+void World::AddSimulation(Simulation* simulation) {
+  if (std::find(simulations_.begin(), simulations_.end(), simulation) == simulations_.end())
+    simulations_.push_back(simulation);
+}
+
+void World::RemoveSimulation(Simulation* simulation) {
+  simulations_.erase(std::remove(simulations_.begin(), simulations_.end(), simulation), simulations_.end());
+}
+
+void World::Destroy(GameObject& object, float delay) {
+  if (delay <= 0) object.destroyRequested_ = true;
+  pendingObjects_.push_back({ObjectRef<GameObject>(object), time_.time + std::max(0.0f, delay)});
+}
+
+void World::Destroy(Component& component) {
+  pendingComponents_.push_back(ObjectRef<Component>(component));
+}
+
+void World::DestroyImmediate(GameObject& object) { DestroyNow(object); }
+
+void World::DestroyImmediate(Component& component) { DestroyComponentNow(component); }
+
+void World::ProcessDestroyQueue() {
+  auto components = std::move(pendingComponents_);
+  pendingComponents_.clear();
+  for (auto& ref : components)
+    if (Component* c = ref.Get()) DestroyComponentNow(*c);
+
+  std::vector<PendingDestroy> later;
+  auto objects = std::move(pendingObjects_);
+  pendingObjects_.clear();
+  for (auto& p : objects) {
+    GameObject* o = p.object.Get();
+    if (!o) continue;
+    if (p.at > time_.time + 1e-9) {
+      later.push_back(std::move(p));
+      continue;
+    }
+    DestroyNow(*o);
+  }
+  for (auto& p : pendingObjects_) later.push_back(std::move(p));  // requested by destroy hooks
+  pendingObjects_ = std::move(later);
+
+  if (behavioursDirty_) {
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    behavioursDirty_ = false;
+  }
+}
+
+void World::CallDestroyHooks(GameObject& object) {
+  bool wasActive = object.activeInHierarchy();
+  object.destroying_ = true;
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (c->destroyed_) continue;
+    if (wasActive) c->RunDisable();
+    routines_.StopAll(c);
+    tweens_.Kill(c, false);
+  }
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) Unregister(*b);
+    if (c->awoken_) c->OnDestroy();
+  }
+  tweens_.Kill(&object.transform(), false);
+  auto children = object.transform().children();
+  for (Transform* child : children) CallDestroyHooks(child->gameObject());
+}
+
+void World::DestroyNow(GameObject& object) {
+  if (object.destroying_) return;
+  CallDestroyHooks(object);
+  if (object.transform().parent()) object.transform().parent()->DetachChild(&object.transform());
+  object.transform().parent_ = nullptr;
+  // Free the subtree.
+  std::vector<GameObject*> doomed;
+  std::vector<Transform*> stack{&object.transform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    doomed.push_back(&t->gameObject());
+    for (Transform* c : t->children()) stack.push_back(c);
+  }
+  for (GameObject* d : doomed) {
+    d->transform_.children_.clear();
+    auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == d; });
+    if (it != objects_.end()) {
+      std::swap(*it, objects_.back());
+      objects_.pop_back();
+    }
+  }
+}
+
+void World::DestroyComponentNow(Component& component) {
+  if (component.destroyed_) return;
+  GameObject& owner = component.gameObject();
+  component.RunDisable();
+  routines_.StopAll(&component);
+  tweens_.Kill(&component, false);
+  component.destroyed_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(&component)) Unregister(*b);
+  if (component.awoken_) component.OnDestroy();
+  auto& list = owner.components_;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; }),
+             list.end());
+}
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+  size_t slash = nameOrPath.find('/');
+  if (slash == std::string_view::npos) {
+    for (const auto& o : objects_)
+      if (o->name() == nameOrPath && o->activeInHierarchy()) return o.get();
+    return nullptr;
+  }
+  std::string_view rootName = nameOrPath.substr(0, slash);
+  for (const auto& o : objects_) {
+    if (o->transform().parent() || o->name() != rootName) continue;
+    if (Transform* t = o->transform().Find(nameOrPath.substr(slash + 1)))
+      if (t->gameObject().activeInHierarchy()) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (o->tag() == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o->tag() == tag && o->activeInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+}  // namespace gh

@@ -1,0 +1,60 @@
+#pragma once
+// A named-event dispatcher: listeners keyed by event name, synchronous
+// dispatch, payload any value or none.
+//
+// Listeners are identified by a ListenerKey chosen by whoever adds them (an
+// object address and a tag, or the identity of a Lua function), so the same
+// listener can be removed again without comparing function objects.
+// Dispatch walks a snapshot: a listener added during dispatch is first called
+// by the next dispatch, one removed during dispatch is not called again.
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gh {
+
+using EventPayload = std::any;
+
+struct ListenerKey {
+  const void* object = nullptr;
+  std::uintptr_t tag = 0;
+  friend bool operator==(const ListenerKey&, const ListenerKey&) = default;
+};
+
+class EventDispatcher {
+ public:
+  using Callback = std::function<void(const EventPayload&)>;
+
+  // Adding the same key twice adds two listeners, as a multicast delegate does.
+  void AddListener(std::string_view eventName, ListenerKey key, Callback callback);
+  // Removes the most recently added listener with that key; false if none.
+  bool RemoveListener(std::string_view eventName, ListenerKey key);
+  void RemoveAllListeners(std::string_view eventName);
+  void Clear();
+
+  bool HasListener(std::string_view eventName, ListenerKey key) const;
+  size_t ListenerCount(std::string_view eventName) const;
+
+  void Dispatch(std::string_view eventName, const EventPayload& data = {});
+
+ private:
+  struct Entry {
+    ListenerKey key;
+    Callback callback;
+    bool removed = false;
+  };
+  using EntryList = std::vector<std::shared_ptr<Entry>>;
+
+  std::map<std::string, EntryList, std::less<>> listeners_;
+};
+
+// A payload as a number, whatever arithmetic type the sender used (Lua sends
+// doubles, host code floats). Empty when the payload is not a number.
+bool PayloadAsDouble(const EventPayload& payload, double& out);
+
+}  // namespace gh

@@ -1,0 +1,371 @@
+#include "platform/tween/tween_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
+
+namespace gh {
+
+struct TweenManager::Tween {
+  std::uint64_t id = 0;
+  const void* target = nullptr;
+  std::function<bool()> alive;               // false once the tweened object is gone
+  std::function<void()> onStart;             // takes start values
+  std::function<void(float)> apply;          // eased progress 0..1
+  std::function<void()> onComplete;
+  std::function<void()> onUpdate;
+  float duration = 0;
+  float delay = 0;
+  float delayElapsed = 0;
+  float elapsed = 0;  // within the current loop
+  int loops = 1;
+  int loopsDone = 0;
+  LoopType loopType = LoopType::Restart;
+  Ease ease = Ease::OutQuad;
+  bool ignoreTimeScale = false;
+  bool started = false;
+  bool killed = false;
+  bool completed = false;
+  bool nested = false;  // owned by a sequence
+  // Sequences.
+  struct Item {
+    float at;
+    std::uint64_t child = 0;
+    std::function<void()> callback;
+    bool fired = false;
+  };
+  bool isSequence = false;
+  std::vector<Item> items;
+  float lastItemStart = 0;
+};
+
+TweenHandle& TweenHandle::SetEase(Ease ease) {
+  if (auto* t = manager_ ? manager_->Find(id_) : nullptr) t->ease = ease;
+  return *this;
+}
+TweenHandle& TweenHandle::SetDelay(float seconds) {
+  if (auto* t = manager_ ? manager_->Find(id_) : nullptr) t->delay = std::max(0.0f, seconds);
+  return *this;
+}
+TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
+  if (auto* t = manager_ ? manager_->Find(id_) : nullptr) t->loops = loops == 0 ? 1 : loops, t->loopType = type;
+  return *this;
+}
+TweenHandle& TweenHandle::SetUpdate(bool ignoreTimeScale) {
+  if (auto* t = manager_ ? manager_->Find(id_) : nullptr) t->ignoreTimeScale = ignoreTimeScale;
+  return *this;
+}
+TweenHandle& TweenHandle::SetTarget(const void* target) {
+  if (auto* t = manager_ ? manager_->Find(id_) : nullptr) t->target = target;
+  return *this;
+}
+TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
+  if (auto* t = manager_ ? manager_->Find(id_) : nullptr) t->onComplete = std::move(callback);
+  return *this;
+}
+TweenHandle& TweenHandle::OnUpdate(std::function<void()> callback) {
+  if (auto* t = manager_ ? manager_->Find(id_) : nullptr) t->onUpdate = std::move(callback);
+  return *this;
+}
+bool TweenHandle::Kill(bool complete) {
+  auto* t = manager_ ? manager_->Find(id_) : nullptr;
+  if (!t) return false;
+  if (complete) manager_->Complete(*t);
+  t->killed = true;
+  manager_->Compact();
+  return true;
+}
+bool TweenHandle::IsActive() const { return manager_ && manager_->Find(id_) != nullptr; }
+float TweenHandle::Duration() const {
+  auto* t = manager_ ? manager_->Find(id_) : nullptr;
+  return t ? t->duration : 0.0f;
+}
+
+SequenceHandle& SequenceHandle::Insert(float at, TweenHandle tween) {
+  auto* seq = manager_->Find(handle_.id());
+  auto* child = manager_->Find(tween.id());
+  if (!seq || !child || child == seq) return *this;
+  child->nested = true;
+  seq->items.push_back({at, child->id, nullptr});
+  seq->lastItemStart = at;
+  seq->duration = std::max(seq->duration, at + child->delay + child->duration * std::max(1, child->loops));
+  return *this;
+}
+SequenceHandle& SequenceHandle::Append(TweenHandle tween) {
+  auto* seq = manager_->Find(handle_.id());
+  return seq ? Insert(seq->duration, tween) : *this;
+}
+SequenceHandle& SequenceHandle::Join(TweenHandle tween) {
+  auto* seq = manager_->Find(handle_.id());
+  return seq ? Insert(seq->lastItemStart, tween) : *this;
+}
+SequenceHandle& SequenceHandle::AppendInterval(float seconds) {
+  if (auto* seq = manager_->Find(handle_.id())) seq->duration += std::max(0.0f, seconds);
+  return *this;
+}
+SequenceHandle& SequenceHandle::InsertCallback(float at, std::function<void()> callback) {
+  if (auto* seq = manager_->Find(handle_.id())) {
+    seq->items.push_back({at, 0, std::move(callback)});
+    seq->duration = std::max(seq->duration, at);
+  }
+  return *this;
+}
+SequenceHandle& SequenceHandle::AppendCallback(std::function<void()> callback) {
+  auto* seq = manager_->Find(handle_.id());
+  return seq ? InsertCallback(seq->duration, std::move(callback)) : *this;
+}
+
+TweenManager::TweenManager() = default;
+TweenManager::~TweenManager() = default;
+
+TweenManager::Tween* TweenManager::Find(std::uint64_t id) const {
+  if (id == 0) return nullptr;
+  for (const auto& t : tweens_)
+    if (t->id == id && !t->killed) return t.get();
+  return nullptr;
+}
+
+TweenHandle TweenManager::Add(std::unique_ptr<Tween> tween) {
+  tween->id = ++nextId_;
+  std::uint64_t id = tween->id;
+  tweens_.push_back(std::move(tween));
+  return TweenHandle(this, id);
+}
+
+TweenHandle TweenManager::TransformTween(Transform& transform, float duration,
+                                         std::function<std::function<void(float)>(Transform&)> makeApply) {
+  auto tween = std::make_unique<Tween>();
+  ObjectRef<GameObject> owner(transform.gameObject());
+  Transform* raw = &transform;
+  tween->target = raw;
+  tween->duration = std::max(0.0f, duration);
+  tween->alive = [owner] { return static_cast<bool>(owner); };
+  Tween* t = tween.get();
+  tween->onStart = [t, raw, makeApply] { t->apply = makeApply(*raw); };
+  return Add(std::move(tween));
+}
+
+TweenHandle TweenManager::Move(Transform& transform, const Vec3& to, float duration) {
+  return TransformTween(transform, duration, [to](Transform& tr) {
+    Vec3 from = tr.position();
+    return [&tr, from, to](float e) { tr.SetPosition(from + (to - from) * e); };
+  });
+}
+
+TweenHandle TweenManager::LocalMove(Transform& transform, const Vec3& to, float duration) {
+  return TransformTween(transform, duration, [to](Transform& tr) {
+    Vec3 from = tr.localPosition();
+    return [&tr, from, to](float e) { tr.SetLocalPosition(from + (to - from) * e); };
+  });
+}
+
+TweenHandle TweenManager::Rotate(Transform& transform, const Vec3& toEuler, float duration) {
+  return TransformTween(transform, duration, [toEuler](Transform& tr) {
+    Quat from = tr.rotation();
+    Quat to = math::Euler(toEuler);
+    return [&tr, from, to](float e) { tr.SetRotation(glm::slerp(from, to, e)); };
+  });
+}
+
+TweenHandle TweenManager::LocalRotate(Transform& transform, const Vec3& toEuler, float duration) {
+  return TransformTween(transform, duration, [toEuler](Transform& tr) {
+    Quat from = tr.localRotation();
+    Quat to = math::Euler(toEuler);
+    return [&tr, from, to](float e) { tr.SetLocalRotation(glm::slerp(from, to, e)); };
+  });
+}
+
+TweenHandle TweenManager::Scale(Transform& transform, const Vec3& to, float duration) {
+  return TransformTween(transform, duration, [to](Transform& tr) {
+    Vec3 from = tr.localScale();
+    return [&tr, from, to](float e) { tr.SetLocalScale(from + (to - from) * e); };
+  });
+}
+
+TweenHandle TweenManager::Value(float from, float to, float duration, std::function<void(float)> setter) {
+  auto tween = std::make_unique<Tween>();
+  tween->duration = std::max(0.0f, duration);
+  tween->apply = [from, to, setter = std::move(setter)](float e) { setter(from + (to - from) * e); };
+  return Add(std::move(tween));
+}
+
+TweenHandle TweenManager::Value(const Vec3& from, const Vec3& to, float duration,
+                                std::function<void(const Vec3&)> setter) {
+  auto tween = std::make_unique<Tween>();
+  tween->duration = std::max(0.0f, duration);
+  tween->apply = [from, to, setter = std::move(setter)](float e) { setter(from + (to - from) * e); };
+  return Add(std::move(tween));
+}
+
+TweenHandle TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float to,
+                             float duration) {
+  auto tween = std::make_unique<Tween>();
+  tween->duration = std::max(0.0f, duration);
+  Tween* t = tween.get();
+  tween->onStart = [t, getter = std::move(getter), setter = std::move(setter), to] {
+    float from = getter();
+    t->apply = [setter, from, to](float e) { setter(from + (to - from) * e); };
+  };
+  return Add(std::move(tween));
+}
+
+TweenHandle TweenManager::DelayedCall(float seconds, std::function<void()> callback) {
+  auto tween = std::make_unique<Tween>();
+  tween->duration = std::max(0.0f, seconds);
+  tween->ease = Ease::Linear;
+  tween->onComplete = std::move(callback);
+  return Add(std::move(tween));
+}
+
+SequenceHandle TweenManager::Sequence() {
+  auto tween = std::make_unique<Tween>();
+  tween->isSequence = true;
+  tween->ease = Ease::Linear;
+  TweenHandle h = Add(std::move(tween));
+  return SequenceHandle(this, h.id());
+}
+
+void TweenManager::Place(Tween& t, float localTime) {
+  if (t.alive && !t.alive()) {
+    t.killed = true;
+    return;
+  }
+  if (!t.started) {
+    t.started = true;
+    if (t.onStart) t.onStart();
+  }
+  if (t.isSequence) {
+    for (auto& item : t.items) {
+      if (localTime + 1e-6f < item.at) continue;
+      if (item.callback) {
+        if (!item.fired) {
+          item.fired = true;
+          item.callback();
+        }
+        continue;
+      }
+      if (Tween* child = Find(item.child)) {
+        float childTime = localTime - item.at;
+        if (childTime < child->delay) continue;
+        if (!child->completed) {
+          if (!Advance(*child, childTime - child->delay - (child->elapsed + child->duration * child->loopsDone)))
+            child->completed = true;
+        }
+      }
+    }
+    return;
+  }
+  float progress = t.duration > 0 ? std::min(1.0f, localTime / t.duration) : 1.0f;
+  if (t.loopType == LoopType::Yoyo && (t.loopsDone % 2) == 1) progress = 1 - progress;
+  if (t.apply) t.apply(EvaluateEase(t.ease, progress));
+  if (t.onUpdate) t.onUpdate();
+}
+
+void TweenManager::Complete(Tween& t) {
+  if (t.completed || t.killed) return;
+  if (t.isSequence) {
+    Place(t, t.duration);
+    for (auto& item : t.items)
+      if (Tween* child = Find(item.child)) Complete(*child);
+  } else {
+    if (!t.started) Place(t, 0);
+    if (!t.killed) Place(t, t.duration);
+  }
+  t.completed = true;
+  if (t.onComplete) {
+    auto callback = t.onComplete;
+    callback();
+  }
+}
+
+// Advances a tween by dt of its own (post-delay) time; false when it finished.
+bool TweenManager::Advance(Tween& t, float dt) {
+  if (t.killed) return false;
+  if (t.delayElapsed < t.delay && !t.nested) {
+    t.delayElapsed += dt;
+    if (t.delayElapsed < t.delay) return true;
+    dt = t.delayElapsed - t.delay;
+  }
+  t.elapsed += dt;
+  while (true) {
+    if (t.elapsed + 1e-6f < t.duration) {
+      Place(t, t.elapsed);
+      return !t.killed;
+    }
+    bool lastLoop = t.loops >= 0 && t.loopsDone + 1 >= t.loops;
+    if (lastLoop) {
+      Complete(t);
+      return false;
+    }
+    Place(t, t.duration);
+    if (t.killed) return false;
+    t.elapsed -= t.duration;
+    ++t.loopsDone;
+    if (t.isSequence)
+      for (auto& item : t.items) {
+        item.fired = false;
+        if (Tween* child = Find(item.child)) child->completed = false, child->elapsed = 0, child->loopsDone = 0;
+      }
+    if (t.duration <= 0) {  // an endless zero-length loop would never end
+      Complete(t);
+      return false;
+    }
+  }
+}
+
+void TweenManager::Tick(const Time& time) {
+  ++depth_;
+  size_t count = tweens_.size();
+  for (size_t i = 0; i < count && i < tweens_.size(); ++i) {
+    Tween* t = tweens_[i].get();
+    if (t->killed || t->nested || t->completed) continue;
+    float dt = t->ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime;
+    if (!Advance(*t, dt)) {
+      t->killed = true;
+      for (auto& item : t->items)
+        if (Tween* child = Find(item.child)) child->killed = true;
+    }
+  }
+  --depth_;
+  Compact();
+}
+
+int TweenManager::Kill(const void* target, bool complete) {
+  if (!target) return 0;
+  int killed = 0;
+  for (size_t i = 0; i < tweens_.size(); ++i) {
+    Tween* t = tweens_[i].get();
+    if (t->killed || t->target != target) continue;
+    if (complete) Complete(*t);
+    t->killed = true;
+    ++killed;
+  }
+  Compact();
+  return killed;
+}
+
+void TweenManager::KillAll(bool complete) {
+  for (size_t i = 0; i < tweens_.size(); ++i) {
+    Tween* t = tweens_[i].get();
+    if (t->killed) continue;
+    if (complete && !t->nested) Complete(*t);
+    t->killed = true;
+  }
+  Compact();
+}
+
+size_t TweenManager::Count() const {
+  return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(),
+                                           [](const auto& t) { return !t->killed && !t->nested; }));
+}
+
+void TweenManager::Compact() {
+  if (depth_ > 0) return;
+  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return t->killed; }),
+                tweens_.end());
+}
+
+}  // namespace gh

@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/framework/plugin.h"
+
+namespace Game {
+
+class GameUIPrepare : public gh::StartupPlugin {
+ public:
+  std::string Name() const override { return "GameUIPrepare"; }
+  std::int32_t StartOrder() const override { return -999999; }
+  gh::Routine StartPlugin() override;
+};
+
+}  // namespace Game

@@ -1,0 +1,13 @@
+#include "startup/host_setup.h"
+
+#include "platform/engine/component_registry.h"
+#include "platform/lua/state.h"
+#include "startup/lua_engine.h"
+
+namespace Game {
+
+void RegisterHostComponents(gh::ComponentRegistry& registry) { (void)registry; }
+
+void BindHostLua(gh::lua::State& state) { BindEngineLua(state); }
+
+}  // namespace Game
