@@ -1,0 +1,36 @@
+#pragma once
+// Runs a child process with a time limit and collects its output (end-to-end
+// tests of the runner).
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gh::test {
+
+struct ProcessResult {
+  int exitCode = -1;     // -1 when killed by a signal or the time limit
+  bool timedOut = false;
+  std::string out;       // standard output
+  std::string err;       // standard error
+};
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                         const std::vector<std::string>& extraEnv = {});
+
+// A fresh folder under the system temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file below the folder (creating sub-folders) and returns its path.
+  std::filesystem::path Write(const std::string& relative, const std::string& content) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace gh::test
