@@ -34,7 +34,7 @@ using Awaiter = Routine::promise_type::Awaiter;
 
 Awaiter Routine::promise_type::await_transform(NextFrame) {
   wait = Wait::Frame;
-  pass = scheduler->passes_;
+  pass = scheduler->time_.frameCount;
   return {false};
 }
 
@@ -154,7 +154,7 @@ bool RoutineScheduler::Ready(const Entry& entry) const {
   const auto& p = entry.handle.promise();
   switch (p.wait) {
     case Routine::Wait::None: return true;
-    case Routine::Wait::Frame: return passes_ > p.pass;
+    case Routine::Wait::Frame: return time_.frameCount > p.pass;
     case Routine::Wait::GameTime: return time_.time + 1e-9 >= p.deadline;
     case Routine::Wait::RealTime: return time_.unscaledTime + 1e-9 >= p.deadline;
     case Routine::Wait::Predicate: return p.predicate();
@@ -194,7 +194,6 @@ void RoutineScheduler::Tick() {
     Resume(*e);
   }
   --depth_;
-  ++passes_;
   Compact();
 }
 

@@ -71,7 +71,7 @@ class Routine {
     std::uint64_t id = 0;
     Wait wait = Wait::None;
     double deadline = 0;
-    std::int64_t pass = 0;
+    std::int64_t pass = 0;  // frame of the wait: resumes in a later frame
     std::function<bool()> predicate;
     RoutineHandle child;
 
@@ -143,7 +143,6 @@ class RoutineScheduler {
   const Time& time_;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::uint64_t nextId_ = 0;
-  std::int64_t passes_ = 0;
   int depth_ = 0;  // > 0 while resuming: destruction of frames is deferred
 };
 

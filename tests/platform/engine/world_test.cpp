@@ -1,0 +1,143 @@
+// Lifecycle and frame order of behaviours, stepped on the virtual clock.
+#include <gtest/gtest.h>
+
+#include "platform/engine/world.h"
+
+namespace gh {
+namespace {
+
+std::vector<std::string>* g_log = nullptr;  // set by each test
+
+class Probe : public Behaviour {
+ public:
+  std::string id = "p";
+  void Awake() override { g_log->push_back(id + ".Awake"); }
+  void OnEnable() override { g_log->push_back(id + ".OnEnable"); }
+  void Start() override { g_log->push_back(id + ".Start"); }
+  void FixedUpdate() override { g_log->push_back(id + ".FixedUpdate"); }
+  void Update() override { g_log->push_back(id + ".Update"); }
+  void LateUpdate() override { g_log->push_back(id + ".LateUpdate"); }
+  void OnDisable() override { g_log->push_back(id + ".OnDisable"); }
+  void OnDestroy() override { g_log->push_back(id + ".OnDestroy"); }
+};
+
+class WorldTest : public testing::Test {
+ protected:
+  void SetUp() override { g_log = &log; }
+  void TearDown() override { g_log = nullptr; }
+  std::vector<std::string> Take() { return std::exchange(log, {}); }
+  std::vector<std::string> log;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(WorldTest, FullLifecycleInFrameOrder) {
+  {
+    World world;
+    world.mutableTime().fixedDeltaTime = 0.02f;
+    GameObject& go = world.CreateGameObject("a");
+    go.AddComponent<Probe>();
+    EXPECT_EQ(Take(), (Log{"p.Awake", "p.OnEnable"}));
+    world.Tick(0.02);
+    EXPECT_EQ(Take(), (Log{"p.Start", "p.FixedUpdate", "p.Update", "p.LateUpdate"}));
+    world.Destroy(go);
+    EXPECT_TRUE(Take().empty());  // deferred: runs at the end of the frame
+    world.Tick(0.01);
+    EXPECT_EQ(Take(), (Log{"p.Update", "p.LateUpdate", "p.OnDisable", "p.OnDestroy"}));
+    EXPECT_EQ(world.ObjectCount(), 0u);
+  }
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(WorldTest, InactiveObjectWakesOnFirstActivation) {
+  World world;
+  GameObject& parent = world.CreateGameObject("parent");
+  parent.SetActive(false);
+  GameObject& child = world.CreateGameObject("child", &parent.transform());
+  child.AddComponent<Probe>();
+  world.Tick(1.0 / 60);
+  EXPECT_TRUE(Take().empty());
+  parent.SetActive(true);
+  EXPECT_EQ(Take(), (Log{"p.Awake", "p.OnEnable"}));
+  parent.SetActive(false);
+  EXPECT_EQ(Take(), (Log{"p.OnDisable"}));
+  child.SetActive(false);
+  parent.SetActive(true);  // child itself is still inactive
+  EXPECT_TRUE(Take().empty());
+  EXPECT_FALSE(child.activeInHierarchy());
+}
+
+TEST_F(WorldTest, FixedStepsFollowGameTime) {
+  World world;
+  int fixed = 0;
+  struct Counter : Behaviour {
+    int* n = nullptr;
+    void FixedUpdate() override { ++*n; }
+  };
+  world.CreateGameObject().AddComponent<Counter>().n = &fixed;
+  for (int i = 0; i < 60; ++i) world.Tick(1.0 / 60);
+  EXPECT_EQ(fixed, 50);
+  world.SetTimeScale(0.5f);
+  fixed = 0;
+  for (int i = 0; i < 60; ++i) world.Tick(1.0 / 60);
+  EXPECT_EQ(fixed, 25);
+  EXPECT_NEAR(world.time().time, 1.5, 1e-9);
+  EXPECT_NEAR(world.time().unscaledTime, 2.0, 1e-9);
+}
+
+TEST_F(WorldTest, DestroyTakesChildrenAndInvalidatesReferences) {
+  World world;
+  GameObject& root = world.CreateGameObject("root");
+  GameObject& child = world.CreateGameObject("child", &root.transform());
+  child.AddComponent<Probe>().id = "c";
+  ObjectRef<GameObject> childRef(child);
+  ObjectRef<Probe> probeRef(child.GetComponent<Probe>());
+  Take();
+  world.DestroyImmediate(root);
+  EXPECT_EQ(Take(), (Log{"c.OnDisable", "c.OnDestroy"}));
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(probeRef);
+  EXPECT_EQ(world.Find("child"), nullptr);
+}
+
+TEST_F(WorldTest, ComponentAddedDuringUpdateStartsNextFrame) {
+  World world;
+  struct Spawner : Behaviour {
+    void Update() override {
+      if (!spawned) {
+        spawned = true;
+        gameObject().AddComponent<Probe>().id = "late";
+      }
+    }
+    bool spawned = false;
+  };
+  world.mutableTime().fixedDeltaTime = 1.0f;
+  world.CreateGameObject().AddComponent<Spawner>();
+  world.Tick(0.01);
+  EXPECT_EQ(Take(), (Log{"p.Awake", "p.OnEnable"}));
+  world.Tick(0.01);
+  EXPECT_EQ(Take(), (Log{"late.Start", "late.Update", "late.LateUpdate"}));
+}
+
+TEST_F(WorldTest, TransformParentingKeepsWorldPose) {
+  World world;
+  GameObject& parent = world.CreateGameObject("parent");
+  parent.transform().SetPosition({1, 2, 3});
+  parent.transform().SetEulerAngles({0, 90, 0});
+  parent.transform().SetLocalScale({2, 2, 2});
+  GameObject& child = world.CreateGameObject("child");
+  child.transform().SetPosition({1, 2, 5});
+  child.transform().SetParent(&parent.transform());
+  Vec3 p = child.transform().position();
+  EXPECT_NEAR(p.x, 1, 1e-4);
+  EXPECT_NEAR(p.z, 5, 1e-4);
+  // +z of the world is -x of a parent turned 90 degrees about y; scale 2 halves the distance.
+  Vec3 local = child.transform().localPosition();
+  EXPECT_NEAR(local.x, -1, 1e-4);
+  EXPECT_NEAR(local.z, 0, 1e-4);
+  EXPECT_EQ(world.Find("parent/child"), &child);
+  EXPECT_THROW(parent.transform().SetParent(&child.transform()), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace gh
