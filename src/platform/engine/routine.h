@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,10 +34,30 @@ struct Seconds {
 struct RealSeconds {
   double value;
 };
+// GCC 12 destroys a closure temporary with non-trivially destructible
+// captures (a shared_ptr, a string) twice when it sits in a co_await operand.
+// Such a predicate must be named first:
+//   auto done = [state] { return state->done; };
+//   co_await Until{done};
+// Lambdas capturing by reference or plain pointers can be written in place.
+template <class F>
+constexpr bool kSafeInCoAwait =
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+
 struct Until {
+  template <class F>
+  Until(F&& f) : predicate(std::forward<F>(f)) {
+    static_assert(kSafeInCoAwait<F>, "name a predicate that owns resources before co_await Until{...}");
+  }
+  ~Until() {}
   std::function<bool()> predicate;
 };
 struct While {
+  template <class F>
+  While(F&& f) : predicate(std::forward<F>(f)) {
+    static_assert(kSafeInCoAwait<F>, "name a predicate that owns resources before co_await While{...}");
+  }
+  ~While() {}
   std::function<bool()> predicate;
 };
 
@@ -90,9 +111,9 @@ class Routine {
     Awaiter await_transform(NextFrame);
     Awaiter await_transform(Seconds s);
     Awaiter await_transform(RealSeconds s);
-    Awaiter await_transform(Until u);
-    Awaiter await_transform(While w);
-    Awaiter await_transform(Routine child);
+    Awaiter await_transform(Until&& u);
+    Awaiter await_transform(While&& w);
+    Awaiter await_transform(Routine&& child);
     Awaiter await_transform(RoutineHandle running);
   };
 

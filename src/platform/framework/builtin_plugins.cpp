@@ -36,7 +36,8 @@ Routine PatchUpdatePlugin::StartPlugin() {
     context->confirmAction = [answer] { answer->given = true; };
     context->cancelAction = [answer] { answer->given = answer->cancelled = true; };
     framework().Dispatch(FrameworkEvents::PatchCheckUpdate, context);
-    co_await Until{[answer] { return answer->given; }};
+    auto answered = [answer] { return answer->given; };
+    co_await Until{answered};
     if (answer->cancelled) {
       framework().logger().Warning("update check cancelled");
       break;
