@@ -52,21 +52,21 @@ Awaiter Routine::promise_type::await_transform(RealSeconds s) {
   return {false};
 }
 
-Awaiter Routine::promise_type::await_transform(Until u) {
+Awaiter Routine::promise_type::await_transform(Until&& u) {
   if (!u.predicate || u.predicate()) return {true};
   wait = Wait::Predicate;
   predicate = std::move(u.predicate);
   return {false};
 }
 
-Awaiter Routine::promise_type::await_transform(While w) {
+Awaiter Routine::promise_type::await_transform(While&& w) {
   if (!w.predicate || !w.predicate()) return {true};
   wait = Wait::WhilePredicate;
   predicate = std::move(w.predicate);
   return {false};
 }
 
-Awaiter Routine::promise_type::await_transform(Routine childRoutine) {
+Awaiter Routine::promise_type::await_transform(Routine&& childRoutine) {
   RoutineScheduler::Entry* self = scheduler->Find(id);
   RoutineHandle started = scheduler->Start(std::move(childRoutine), self ? self->owner : nullptr);
   if (!scheduler->IsRunning(started)) return {true};
