@@ -92,6 +92,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner) {
   handle.promise().scheduler = this;
   handle.promise().id = entry->id;
   Entry* raw = entry.get();
+  byId_[raw->id] = raw;
   entries_.push_back(std::move(entry));
   Resume(*raw);
   if (raw->finished) {
@@ -102,15 +103,13 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner) {
 }
 
 RoutineScheduler::Entry* RoutineScheduler::Find(std::uint64_t id) {
-  for (auto& e : entries_)
-    if (e->id == id && !e->finished) return e.get();
-  return nullptr;
+  auto it = byId_.find(id);
+  return it != byId_.end() && !it->second->finished ? it->second : nullptr;
 }
 
 const RoutineScheduler::Entry* RoutineScheduler::Find(std::uint64_t id) const {
-  for (const auto& e : entries_)
-    if (e->id == id && !e->finished) return e.get();
-  return nullptr;
+  auto it = byId_.find(id);
+  return it != byId_.end() && !it->second->finished ? it->second : nullptr;
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
@@ -128,8 +127,10 @@ bool RoutineScheduler::Stop(RoutineHandle handle) {
   if (!e || e->stopped) return false;
   e->stopped = true;
   // Children die with their parent.
-  for (auto& other : entries_)
-    if (other->parent == e->id && !other->stopped) Stop(RoutineHandle(other->id));
+  if (e->handle && e->handle.promise().wait == Routine::Wait::Child) {
+    RoutineHandle child = e->handle.promise().child;
+    if (Entry* c = Find(child.id()); c && c->parent == e->id) Stop(child);
+  }
   Destroy(*e);
   if (depth_ == 0) Compact();
   return true;
@@ -200,7 +201,11 @@ void RoutineScheduler::Tick() {
 void RoutineScheduler::Compact() {
   if (depth_ > 0) return;
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](const auto& e) { return e->finished && !e->handle; }),
+                                [this](const auto& e) {
+                                  if (!e->finished || e->handle) return false;
+                                  byId_.erase(e->id);
+                                  return true;
+                                }),
                  entries_.end());
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -163,6 +164,7 @@ class RoutineScheduler {
 
   const Time& time_;
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::unordered_map<std::uint64_t, Entry*> byId_;
   std::uint64_t nextId_ = 0;
   int depth_ = 0;  // > 0 while resuming: destruction of frames is deferred
 };

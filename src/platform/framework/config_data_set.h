@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,13 @@ class ConfigDataSet {
     if (!e || !e->is_object()) return fallback;
     auto it = e->find(std::string(field));
     if (it == e->end()) return fallback;
+    if constexpr (std::is_same_v<T, bool>) {
+      if (!it->is_boolean()) return fallback;
+    } else if constexpr (std::is_arithmetic_v<T>) {
+      if (!it->is_number()) return fallback;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (!it->is_string()) return fallback;
+    }
     try {
       return it->template get<T>();
     } catch (const nlohmann::json::exception&) {
