@@ -1,0 +1,21 @@
+#include "billiards/game_random.h"
+
+namespace Game::Billiards {
+namespace {
+
+std::mt19937& Shared() {
+  static std::mt19937 generator(0);
+  return generator;
+}
+
+}  // namespace
+
+void GameRandom::SetRandomSeed(std::uint32_t seed) {
+  Shared().seed(seed);
+}
+
+std::mt19937& GameRandom::Generator() {
+  return Shared();
+}
+
+}  // namespace Game::Billiards
