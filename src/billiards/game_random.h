@@ -14,7 +14,7 @@ class GameRandom {
  public:
   GameRandom() = delete;
 
-  static void SetRandomSeed(std::uint32_t seed);
+  static void SetRandomSeed(int seed);
   static int GetRandomOneOrMinusOne() { return 1; }
   // The generator, seeded with 0 on first use.
   static std::mt19937& Generator();
