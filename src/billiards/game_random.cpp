@@ -10,9 +10,7 @@ std::mt19937& Shared() {
 
 }  // namespace
 
-void GameRandom::SetRandomSeed(std::uint32_t seed) {
-  Shared().seed(seed);
-}
+void GameRandom::SetRandomSeed(int seed) { Shared().seed(static_cast<std::uint32_t>(seed)); }
 
 std::mt19937& GameRandom::Generator() {
   return Shared();
