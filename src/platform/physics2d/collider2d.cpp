@@ -1,0 +1,413 @@
+#include "platform/physics2d/collider2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/box2d.h>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/physics2d/physics2d_math.h"
+#include "platform/physics2d/physics2d_world.h"
+#include "platform/physics2d/rigidbody2d.h"
+
+namespace gh {
+
+namespace {
+
+bool Alive(const ObjectRef<Physics2DWorld>& scene) {
+  Physics2DWorld* w = scene.Get();
+  return w && !w->destroyed() && w->b2();
+}
+
+Affine2 LocalAffine(const Transform& t) {
+  const Quat& q = t.localRotation();
+  const Vec3& s = t.localScale();
+  Vec3 x = q * Vec3(s.x, 0, 0);
+  Vec3 y = q * Vec3(0, s.y, 0);
+  const Vec3& p = t.localPosition();
+  return {Vec2(x.x, x.y), Vec2(y.x, y.y), Vec2(p.x, p.y)};
+}
+
+Affine2 Compose(const Affine2& a, const Affine2& b) {  // a after b
+  return {a.col0 * b.col0.x + a.col1 * b.col0.y, a.col0 * b.col1.x + a.col1 * b.col1.y,
+          a.Apply(b.offset)};
+}
+
+// Smallest extent below which Box2D would weld a polygon's points together.
+constexpr float kMinExtent = 2.0f * b2_linearSlop;
+
+void EmitPolygon(const Vec2* points, int n, const Affine2& toBody, std::vector<ShapeSpec>& out) {
+  ShapeSpec s;
+  s.kind = ShapeKind::Polygon;
+  s.count = std::min(n, b2_maxPolygonVertices);
+  Vec2 lo(1e30f), hi(-1e30f);
+  for (int i = 0; i < s.count; ++i) {
+    s.points[i] = toBody.Apply(points[i]);
+    lo = glm::min(lo, s.points[i]);
+    hi = glm::max(hi, s.points[i]);
+  }
+  if (s.count < 3 || hi.x - lo.x < kMinExtent || hi.y - lo.y < kMinExtent) {
+    // Collapsed (a zero scale, say): a tiny circle keeps the collider in the
+    // world without Box2D replacing it by its default box.
+    ShapeSpec c;
+    c.kind = ShapeKind::Circle;
+    c.count = 1;
+    c.points[0] = s.count > 0 ? (lo + hi) * 0.5f : toBody.offset;
+    c.radius = std::max(0.5f * std::max(hi.x - lo.x, hi.y - lo.y), 1e-4f);
+    out.push_back(c);
+    return;
+  }
+  out.push_back(s);
+}
+
+void FillShape(const ShapeSpec& spec, b2CircleShape& circle, b2PolygonShape& polygon,
+               b2EdgeShape& edge, b2Shape*& shape) {
+  switch (spec.kind) {
+    case ShapeKind::Circle:
+      circle.m_p = ToB2(spec.points[0]);
+      circle.m_radius = spec.radius;
+      shape = &circle;
+      break;
+    case ShapeKind::Polygon: {
+      b2Vec2 v[b2_maxPolygonVertices];
+      for (int i = 0; i < spec.count; ++i) v[i] = ToB2(spec.points[i]);
+      polygon.Set(v, spec.count);
+      shape = &polygon;
+      break;
+    }
+    case ShapeKind::Edge:
+      edge.SetTwoSided(ToB2(spec.points[0]), ToB2(spec.points[1]));
+      shape = &edge;
+      break;
+  }
+}
+
+b2Shape::Type B2Kind(ShapeKind kind) {
+  switch (kind) {
+    case ShapeKind::Polygon:
+      return b2Shape::e_polygon;
+    case ShapeKind::Edge:
+      return b2Shape::e_edge;
+    case ShapeKind::Circle:
+      break;
+  }
+  return b2Shape::e_circle;
+}
+
+}  // namespace
+
+Collider2D::Collider2D() = default;
+Collider2D::~Collider2D() = default;
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+  return rigidbody_.Get();
+}
+
+void Collider2D::OnEnable() {
+  Attach();
+}
+void Collider2D::OnDisable() {
+  Detach();
+}
+
+void Collider2D::OnDestroy() {
+  Detach();
+  if (ownBody_ && Alive(scene_)) {
+    Physics2DWorld::Mutation mutation(*scene_.Get());
+    scene_->b2()->DestroyBody(ownBody_);
+  }
+  ownBody_ = nullptr;
+}
+
+void Collider2D::Attach() {
+  if (!fixtures_.empty()) return;
+  Physics2DWorld& scene = Physics2DWorld::Of(world());
+  if (scene_.Get() != &scene) ownBody_ = nullptr;  // a body of an earlier world is gone with it
+  scene_ = &scene;
+  Rigidbody2D* rb = nullptr;
+  for (Transform* t = &transform(); t && !rb; t = t->parent())
+    for (Rigidbody2D* candidate : t->gameObject().GetComponents<Rigidbody2D>())
+      if (candidate->enabled()) {
+        rb = candidate;
+        break;
+      }
+  Vec3 scale;
+  if (rb) {
+    rb->EnsureBody();
+    rigidbody_ = rb;
+    rb->colliders_.push_back(this);
+    scale = rb->transform().lossyScale();
+  } else {
+    rigidbody_.Reset();
+    Vec3 p = transform().position();
+    float angle = ZAngleRadians(transform().rotation());
+    if (!ownBody_) {
+      b2BodyDef def;
+      def.type = b2_staticBody;
+      def.position.Set(p.x, p.y);
+      def.angle = angle;
+      ownBody_ = scene.b2()->CreateBody(&def);
+    } else {
+      ownBody_->SetEnabled(true);
+      ownBody_->SetTransform(b2Vec2(p.x, p.y), angle);
+    }
+    scene.AddLoneCollider(*this);
+    scale = transform().lossyScale();
+  }
+  ++generation_;
+  SyncShapes(Vec2(scale.x, scale.y), true);
+}
+
+void Collider2D::Detach() {
+  if (!Alive(scene_)) {
+    fixtures_.clear();
+    ownBody_ = nullptr;
+    rigidbody_.Reset();
+    return;
+  }
+  Physics2DWorld* scene = scene_.Get();
+  b2Body* body = nullptr;
+  if (Rigidbody2D* rb = rigidbody_.Get()) {
+    body = rb->body_;
+    auto& list = rb->colliders_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  } else {
+    body = ownBody_;
+    scene->RemoveLoneCollider(*this);
+  }
+  // Copied first: destroying a fixture ends its contacts, and those reports
+  // run handlers that may ask this collider about itself.
+  auto fixtures = std::move(fixtures_);
+  fixtures_.clear();
+  rigidbody_.Reset();
+  shapeDirty_ = true;
+  Physics2DWorld::Mutation mutation(*scene);
+  if (body)
+    for (b2Fixture* f : fixtures) body->DestroyFixture(f);
+  if (ownBody_) ownBody_->SetEnabled(false);
+}
+
+Affine2 Collider2D::ComputeToBody(const Vec2& bodyScale) const {
+  Affine2 m;
+  const Transform* bodyTransform = rigidbody_ ? &rigidbody_->transform() : &transform();
+  for (const Transform* t = &transform(); t && t != bodyTransform; t = t->parent())
+    m = Compose(LocalAffine(*t), m);
+  m.col0 *= bodyScale;
+  m.col1 *= bodyScale;
+  m.offset *= bodyScale;
+  return m;
+}
+
+void Collider2D::ApplyFilter() {
+  Physics2DWorld* scene = scene_.Get();
+  if (!scene) return;
+  layer_ = gameObject().layer();
+  b2Filter filter;
+  filter.categoryBits = scene->CategoryOf(layer_);
+  filter.maskBits = scene->MaskOf(layer_);
+  for (b2Fixture* f : fixtures_) f->SetFilterData(filter);
+}
+
+bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
+  if (!Alive(scene_)) return false;
+  if (!force && fixtures_.empty()) return false;  // not attached
+  Affine2 toBody = ComputeToBody(bodyScale);
+  if (!force && !shapeDirty_ && toBody == toBody_) {
+    if (layer_ != gameObject().layer()) ApplyFilter();
+    return false;
+  }
+  Physics2DWorld* scene = scene_.Get();
+  b2Body* body = rigidbody_ ? rigidbody_->body_ : ownBody_;
+  if (!body) return false;
+  toBody_ = toBody;
+  shapeDirty_ = false;
+  std::vector<ShapeSpec>& specs = scene->scratch_;
+  specs.clear();
+  BuildShapes(toBody, specs);
+
+  b2CircleShape circle;
+  b2PolygonShape polygon;
+  b2EdgeShape edge;
+  bool sameLayout = !fixtures_.empty() && specs.size() == fixtures_.size();
+  for (size_t i = 0; sameLayout && i < specs.size(); ++i)
+    sameLayout = fixtures_[i]->GetType() == B2Kind(specs[i].kind);
+  if (sameLayout) {
+    // Rewritten in place: contacts that touch go on touching.
+    for (size_t i = 0; i < specs.size(); ++i) {
+      b2Shape* shape = nullptr;
+      FillShape(specs[i], circle, polygon, edge, shape);
+      b2Shape* target = fixtures_[i]->GetShape();
+      switch (specs[i].kind) {
+        case ShapeKind::Circle:
+          *static_cast<b2CircleShape*>(target) = circle;
+          break;
+        case ShapeKind::Polygon:
+          *static_cast<b2PolygonShape*>(target) = polygon;
+          break;
+        case ShapeKind::Edge:
+          *static_cast<b2EdgeShape*>(target) = edge;
+          break;
+      }
+    }
+    if (body->GetType() == b2_dynamicBody) body->ResetMassData();
+    if (layer_ != gameObject().layer()) ApplyFilter();
+    return true;
+  }
+
+  if (!fixtures_.empty()) {
+    Physics2DWorld::Mutation mutation(*scene);
+    auto old = std::move(fixtures_);
+    fixtures_.clear();
+    for (b2Fixture* f : old) body->DestroyFixture(f);
+  }
+  int layer = gameObject().layer();
+  b2FixtureDef def;
+  def.density = density_;
+  def.friction = friction_;
+  def.restitution = bounciness_;
+  def.isSensor = isTrigger_;
+  def.filter.categoryBits = scene->CategoryOf(layer);
+  def.filter.maskBits = scene->MaskOf(layer);
+  def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+  layer_ = layer;
+  for (const ShapeSpec& spec : specs) {
+    b2Shape* shape = nullptr;
+    FillShape(spec, circle, polygon, edge, shape);
+    def.shape = shape;
+    fixtures_.push_back(body->CreateFixture(&def));
+  }
+  return true;
+}
+
+void Collider2D::MarkShapeDirty() {
+  shapeDirty_ = true;
+}
+
+void Collider2D::SetTrigger(bool trigger) {
+  isTrigger_ = trigger;
+  for (b2Fixture* f : fixtures_) f->SetSensor(trigger);
+}
+
+void Collider2D::SetOffset(const Vec2& offset) {
+  offset_ = offset;
+  MarkShapeDirty();
+}
+
+void Collider2D::SetDensity(float density) {
+  density_ = density;
+  for (b2Fixture* f : fixtures_) f->SetDensity(density);
+  if (Rigidbody2D* rb = rigidbody_.Get(); rb && rb->body_ && Alive(scene_))
+    rb->body_->ResetMassData();
+}
+
+void Collider2D::SetFriction(float friction) {
+  friction_ = friction;
+  for (b2Fixture* f : fixtures_) f->SetFriction(friction);
+}
+
+void Collider2D::SetBounciness(float bounciness) {
+  bounciness_ = bounciness;
+  for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness);
+}
+
+Bounds2D Collider2D::bounds() const {
+  Vec3 p = transform().position();
+  Bounds2D out{Vec2(p.x, p.y), Vec2(p.x, p.y)};
+  if (fixtures_.empty() || !Alive(scene_)) return out;
+  if (scene_->autoSyncTransforms) scene_->SyncCollider(const_cast<Collider2D&>(*this));
+  bool first = true;
+  for (b2Fixture* f : fixtures_) {
+    b2AABB box;
+    f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+    Vec2 lo = ToVec(box.lowerBound), hi = ToVec(box.upperBound);
+    out.min = first ? lo : glm::min(out.min, lo);
+    out.max = first ? hi : glm::max(out.max, hi);
+    first = false;
+  }
+  return out;
+}
+
+bool Collider2D::OverlapPoint(const Vec2& point) const {
+  if (fixtures_.empty() || !Alive(scene_)) return false;
+  if (scene_->autoSyncTransforms) scene_->SyncCollider(const_cast<Collider2D&>(*this));
+  b2Vec2 p = ToB2(point);
+  for (b2Fixture* f : fixtures_)
+    if (f->TestPoint(p)) return true;
+  return false;
+}
+
+bool Collider2D::IsTouching(const Collider2D& other) const {
+  if (fixtures_.empty() || other.fixtures_.empty() || !Alive(scene_)) return false;
+  if (scene_->autoSyncTransforms) {
+    scene_->SyncCollider(const_cast<Collider2D&>(*this));
+    scene_->SyncCollider(const_cast<Collider2D&>(other));
+  }
+  for (b2Fixture* a : fixtures_)
+    for (b2Fixture* b : other.fixtures_)
+      if (b2TestOverlap(a->GetShape(), 0, b->GetShape(), 0, a->GetBody()->GetTransform(),
+                        b->GetBody()->GetTransform()))
+        return true;
+  return false;
+}
+
+// ---- shapes -------------------------------------------------------------
+
+void BoxCollider2D::SetSize(const Vec2& size) {
+  size_ = size;
+  MarkShapeDirty();
+}
+
+void BoxCollider2D::BuildShapes(const Affine2& toBody, std::vector<ShapeSpec>& out) const {
+  Vec2 h = glm::abs(size_) * 0.5f;
+  Vec2 o = offset();
+  Vec2 corners[4] = {o + Vec2(-h.x, -h.y), o + Vec2(h.x, -h.y), o + Vec2(h.x, h.y),
+                     o + Vec2(-h.x, h.y)};
+  EmitPolygon(corners, 4, toBody, out);
+}
+
+void CircleCollider2D::SetRadius(float radius) {
+  radius_ = radius;
+  MarkShapeDirty();
+}
+
+void CircleCollider2D::BuildShapes(const Affine2& toBody, std::vector<ShapeSpec>& out) const {
+  ShapeSpec s;
+  s.kind = ShapeKind::Circle;
+  s.count = 1;
+  s.points[0] = toBody.Apply(offset());
+  float scale = std::max(glm::length(toBody.col0), glm::length(toBody.col1));
+  s.radius = std::max(std::fabs(radius_) * scale, 1e-4f);
+  out.push_back(s);
+}
+
+void PolygonCollider2D::SetPoints(std::vector<Vec2> points) {
+  points_ = std::move(points);
+  MarkShapeDirty();
+}
+
+void PolygonCollider2D::BuildShapes(const Affine2& toBody, std::vector<ShapeSpec>& out) const {
+  Vec2 local[b2_maxPolygonVertices];
+  int n = std::min(static_cast<int>(points_.size()), b2_maxPolygonVertices);
+  for (int i = 0; i < n; ++i) local[i] = points_[static_cast<size_t>(i)] + offset();
+  EmitPolygon(local, n, toBody, out);
+}
+
+void EdgeCollider2D::SetPoints(std::vector<Vec2> points) {
+  points_ = std::move(points);
+  MarkShapeDirty();
+}
+
+void EdgeCollider2D::BuildShapes(const Affine2& toBody, std::vector<ShapeSpec>& out) const {
+  for (size_t i = 0; i + 1 < points_.size(); ++i) {
+    ShapeSpec s;
+    s.kind = ShapeKind::Edge;
+    s.count = 2;
+    s.points[0] = toBody.Apply(points_[i] + offset());
+    s.points[1] = toBody.Apply(points_[i + 1] + offset());
+    if (glm::length(s.points[1] - s.points[0]) < b2_linearSlop) continue;  // no normal to bounce on
+    out.push_back(s);
+  }
+}
+
+}  // namespace gh

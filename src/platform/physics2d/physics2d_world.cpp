@@ -1,0 +1,623 @@
+#include "platform/physics2d/physics2d_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+
+#include "platform/engine/game_object.h"
+#include "platform/log/logger.h"
+#include "platform/physics2d/collider2d.h"
+#include "platform/physics2d/physics2d_math.h"
+#include "platform/physics2d/rigidbody2d.h"
+
+namespace gh {
+
+class Physics2DWorld::Listener : public b2ContactListener {
+ public:
+  explicit Listener(Physics2DWorld& world) : world_(world) {}
+  void BeginContact(b2Contact* contact) override {
+    world_.QueueBegin(contact->GetFixtureA(), contact->GetFixtureB(), contact);
+  }
+  void EndContact(b2Contact* contact) override {
+    world_.QueueEnd(contact->GetFixtureA(), contact->GetFixtureB());
+  }
+
+ private:
+  Physics2DWorld& world_;
+};
+
+namespace {
+
+Collider2D* ColliderOf(const b2Fixture* fixture) {
+  return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
+}
+
+Rigidbody2D* BodyOf(const Collider2D* collider) {
+  return collider ? collider->attachedRigidbody() : nullptr;
+}
+
+bool InMask(const Collider2D& collider, std::uint32_t mask) {
+  int layer = collider.gameObject().layer();
+  return (mask >> layer) & 1u;
+}
+
+// Calls `f` for each behaviour of the objects that hear about a collider's contacts.
+template <class F>
+void ForEachListener(Collider2D& collider, F&& f) {
+  GameObject* objects[2] = {&collider.gameObject(), nullptr};
+  if (Rigidbody2D* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != objects[0])
+    objects[1] = &rb->gameObject();
+  for (GameObject* object : objects) {
+    if (!object || !object->activeInHierarchy()) continue;
+    const auto& components = object->components();
+    for (size_t i = 0; i < components.size(); ++i) {
+      Component* c = components[i].get();
+      if (c->destroyed()) continue;
+      if (auto* b = dynamic_cast<Behaviour*>(c)) f(*b);
+    }
+  }
+}
+
+class QueryAdapter : public b2QueryCallback {
+ public:
+  explicit QueryAdapter(const std::function<bool(b2Fixture&)>& f) : f_(f) {}
+  bool ReportFixture(b2Fixture* fixture) override { return f_(*fixture); }
+
+ private:
+  const std::function<bool(b2Fixture&)>& f_;
+};
+
+}  // namespace
+
+Physics2DWorld::Physics2DWorld() {
+  std::fill(std::begin(collisionMatrix_), std::end(collisionMatrix_), kAllLayers);
+  std::fill(std::begin(layerCategory_), std::end(layerCategory_), std::int8_t{-1});
+}
+
+Physics2DWorld::~Physics2DWorld() = default;
+
+Physics2DWorld& Physics2DWorld::Of(World& world) {
+  if (Physics2DWorld* existing = Find(world)) return *existing;
+  GameObject& holder = world.CreateGameObject("Physics2DWorld");
+  return holder.AddComponent<Physics2DWorld>();
+}
+
+Physics2DWorld* Physics2DWorld::Find(const World& world) {
+  Physics2DWorld* w = world.Service<Physics2DWorld>();
+  return w && w->b2_ ? w : nullptr;
+}
+
+void Physics2DWorld::Awake() {
+  b2_ = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+  listener_ = std::make_unique<Listener>(*this);
+  b2_->SetContactListener(listener_.get());
+  events_.reserve(256);
+  delivering_.reserve(256);
+  world().SetService(this);
+  if (autoSimulation_) world().AddSimulation(this);
+}
+
+void Physics2DWorld::OnDestroy() {
+  world().RemoveSimulation(this);
+  if (world().Service<Physics2DWorld>() == this) world().SetService<Physics2DWorld>(nullptr);
+  // Bodies and colliders check for a live world before touching Box2D.
+  if (b2_) b2_->SetContactListener(nullptr);
+  events_.clear();
+  delivering_.clear();
+  b2_.reset();
+  for (Rigidbody2D* rb : bodies_) rb->sceneIndex_ = -1;
+  for (Collider2D* c : loneColliders_) c->sceneIndex_ = -1;
+  bodies_.clear();
+  loneColliders_.clear();
+}
+
+Vec2 Physics2DWorld::gravity() const {
+  if (!b2_) return Vec2(0);
+  return ToVec(b2_->GetGravity());
+}
+
+void Physics2DWorld::SetGravity(const Vec2& g) {
+  if (b2_) b2_->SetGravity(ToB2(g));
+}
+
+void Physics2DWorld::SetContinuousPhysics(bool on) {
+  if (b2_) b2_->SetContinuousPhysics(on);
+}
+
+bool Physics2DWorld::continuousPhysics() const {
+  return b2_ && b2_->GetContinuousPhysics();
+}
+
+void Physics2DWorld::SetAutoSimulation(bool on) {
+  autoSimulation_ = on;
+  if (!b2_) return;
+  if (on)
+    world().AddSimulation(this);
+  else
+    world().RemoveSimulation(this);
+}
+
+// ---- layers -------------------------------------------------------------
+
+void Physics2DWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  int a = Index(layerA), b = Index(layerB);
+  if (ignore) {
+    collisionMatrix_[a] &= ~(1u << b);
+    collisionMatrix_[b] &= ~(1u << a);
+  } else {
+    collisionMatrix_[a] |= 1u << b;
+    collisionMatrix_[b] |= 1u << a;
+  }
+  RefreshFilters();
+}
+
+bool Physics2DWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+  return !((collisionMatrix_[Index(layerA)] >> Index(layerB)) & 1u);
+}
+
+std::uint16_t Physics2DWorld::CategoryOf(int layer) {
+  int l = Index(layer);
+  if (layerCategory_[l] < 0) {
+    if (categoriesUsed_ >= 16) {
+      static const Logger log("Physics2D");
+      log.Error("more than 16 layers take part in 2D physics; layer {0} shares the last category",
+                l);
+      layerCategory_[l] = 15;
+    } else {
+      layerCategory_[l] = static_cast<std::int8_t>(categoriesUsed_++);
+    }
+    // Fixtures of layers that ignore this one must drop its new bit.
+    for (int m = 0; m < 32; ++m)
+      if (m != l && layerCategory_[m] >= 0 && !((collisionMatrix_[m] >> l) & 1u)) {
+        RefreshFilters();
+        break;
+      }
+  }
+  return static_cast<std::uint16_t>(1u << layerCategory_[l]);
+}
+
+std::uint16_t Physics2DWorld::MaskOf(int layer) {
+  int l = Index(layer);
+  // Bits not given to any layer yet stay set: a layer that turns up later
+  // collides with this one unless the matrix says otherwise (then the
+  // filters are refreshed when it gets its bit).
+  std::uint32_t usedBits = 0, mask = 0;
+  for (int m = 0; m < 32; ++m) {
+    if (layerCategory_[m] < 0) continue;
+    std::uint32_t bit = 1u << layerCategory_[m];
+    usedBits |= bit;
+    if ((collisionMatrix_[l] >> m) & 1u) mask |= bit;
+  }
+  return static_cast<std::uint16_t>((mask | ~usedBits) & 0xffffu);
+}
+
+void Physics2DWorld::RefreshFilters() {
+  if (!b2_) return;
+  for (b2Body* b = b2_->GetBodyList(); b; b = b->GetNext())
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      if (Collider2D* c = ColliderOf(f)) c->layer_ = -1;  // re-applied at the next sync
+  for (b2Body* b = b2_->GetBodyList(); b; b = b->GetNext())
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      if (Collider2D* c = ColliderOf(f); c && c->layer_ < 0) c->ApplyFilter();
+}
+
+// ---- registration -------------------------------------------------------
+
+void Physics2DWorld::AddBody(Rigidbody2D& body) {
+  if (body.sceneIndex_ >= 0) return;
+  body.sceneIndex_ = static_cast<int>(bodies_.size());
+  bodies_.push_back(&body);
+}
+
+void Physics2DWorld::RemoveBody(Rigidbody2D& body) {
+  int i = body.sceneIndex_;
+  if (i < 0 || i >= static_cast<int>(bodies_.size()) || bodies_[static_cast<size_t>(i)] != &body)
+    return;
+  bodies_[static_cast<size_t>(i)] = bodies_.back();
+  bodies_[static_cast<size_t>(i)]->sceneIndex_ = i;
+  bodies_.pop_back();
+  body.sceneIndex_ = -1;
+}
+
+void Physics2DWorld::AddLoneCollider(Collider2D& collider) {
+  if (collider.sceneIndex_ >= 0) return;
+  collider.sceneIndex_ = static_cast<int>(loneColliders_.size());
+  loneColliders_.push_back(&collider);
+}
+
+void Physics2DWorld::RemoveLoneCollider(Collider2D& collider) {
+  int i = collider.sceneIndex_;
+  if (i < 0 || i >= static_cast<int>(loneColliders_.size()) ||
+      loneColliders_[static_cast<size_t>(i)] != &collider)
+    return;
+  loneColliders_[static_cast<size_t>(i)] = loneColliders_.back();
+  loneColliders_[static_cast<size_t>(i)]->sceneIndex_ = i;
+  loneColliders_.pop_back();
+  collider.sceneIndex_ = -1;
+}
+
+// ---- stepping -----------------------------------------------------------
+
+void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
+  b2Body* body = rb.body_;
+  if (!body) return;
+  rb.ApplyChangedSettings();
+  Transform& t = rb.transform();
+  Vec3 p = t.position();
+  float angle = ZAngleRadians(t.rotation());
+  Vec2 p2(p.x, p.y);
+  bool moved = !rb.syncedOnce_ || p2 != rb.syncedPosition_ || angle != rb.syncedAngle_;
+  bool reshaped = false;
+  if (!rb.colliders_.empty()) {
+    Vec3 s = t.lossyScale();
+    Vec2 scale(s.x, s.y);
+    for (Collider2D* c : rb.colliders_) reshaped |= c->SyncShapes(scale, false);
+  }
+  if (moved || reshaped) {
+    body->SetTransform(ToB2(p2), angle);
+    if (moved) body->SetAwake(true);  // a sleeping body would miss the contacts of its new place
+    rb.syncedPosition_ = p2;
+    rb.syncedAngle_ = angle;
+    rb.syncedOnce_ = true;
+  }
+}
+
+void Physics2DWorld::SyncLoneCollider(Collider2D& c) {
+  b2Body* body = c.ownBody_;
+  if (!body) return;
+  Transform& t = c.transform();
+  Vec3 p = t.position();
+  Vec3 s = t.lossyScale();
+  float angle = ZAngleRadians(t.rotation());
+  bool reshaped = c.SyncShapes(Vec2(s.x, s.y), false);
+  b2Vec2 bp = body->GetPosition();
+  if (reshaped || bp.x != p.x || bp.y != p.y || body->GetAngle() != angle)
+    body->SetTransform(b2Vec2(p.x, p.y), angle);
+}
+
+void Physics2DWorld::SyncTransforms() {
+  if (!b2_) return;
+  for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+  for (size_t i = 0; i < loneColliders_.size(); ++i) SyncLoneCollider(*loneColliders_[i]);
+}
+
+void Physics2DWorld::WriteBack() {
+  for (Rigidbody2D* rb : bodies_) {
+    b2Body* body = rb->body_;
+    if (!body || body->GetType() != b2_dynamicBody || !body->IsAwake() || !body->IsEnabled())
+      continue;
+    Vec2 p = ToVec(body->GetPosition());
+    float angle = body->GetAngle();
+    Transform& t = rb->transform();
+    if (p != rb->syncedPosition_) {
+      Vec3 old = t.position();
+      t.SetPosition(Vec3(p.x, p.y, old.z));
+      Vec3 now = t.position();
+      rb->syncedPosition_ = Vec2(now.x, now.y);
+    }
+    if (angle != rb->syncedAngle_) {
+      Vec3 e = t.eulerAngles();
+      t.SetEulerAngles(Vec3(e.x, e.y, angle * math::kRad2Deg));
+      rb->syncedAngle_ = ZAngleRadians(t.rotation());
+    }
+  }
+}
+
+void Physics2DWorld::Step(float dt) {
+  if (!b2_ || !isActiveAndEnabled()) return;
+  SyncTransforms();
+  stepping_ = true;
+  b2_->Step(dt, velocityIterations, positionIterations);
+  stepping_ = false;
+  WriteBack();
+  DeliverReports();
+}
+
+// ---- contact reports ----------------------------------------------------
+
+void Physics2DWorld::QueueBegin(b2Fixture* fa, b2Fixture* fb, const void* contactPtr) {
+  Collider2D* a = ColliderOf(fa);
+  Collider2D* b = ColliderOf(fb);
+  if (!a || !b) return;
+  const auto* contact = static_cast<const b2Contact*>(contactPtr);
+  Event e;
+  e.begin = true;
+  e.trigger = fa->IsSensor() || fb->IsSensor();
+  e.a = a;
+  e.b = b;
+  e.generationA = a->generation();
+  e.generationB = b->generation();
+  if (!e.trigger) {
+    b2WorldManifold wm;
+    contact->GetWorldManifold(&wm);
+    e.normal = ToVec(wm.normal);
+    e.count = std::min(contact->GetManifold()->pointCount, 2);
+    for (int i = 0; i < e.count; ++i) e.points[i] = ToVec(wm.points[i]);
+    b2Vec2 p = e.count > 0 ? wm.points[0] : fa->GetBody()->GetWorldCenter();
+    e.relativeVelocity = ToVec(fb->GetBody()->GetLinearVelocityFromWorldPoint(p) -
+                               fa->GetBody()->GetLinearVelocityFromWorldPoint(p));
+  }
+  events_.push_back(std::move(e));
+}
+
+void Physics2DWorld::QueueEnd(b2Fixture* fa, b2Fixture* fb) {
+  Collider2D* a = ColliderOf(fa);
+  Collider2D* b = ColliderOf(fb);
+  if (!a || !b) return;
+  Event e;
+  e.begin = false;
+  e.trigger = fa->IsSensor() || fb->IsSensor();
+  e.a = a;
+  e.b = b;
+  e.generationA = a->generation();
+  e.generationB = b->generation();
+  events_.push_back(std::move(e));
+}
+
+Physics2DWorld::Mutation::~Mutation() {
+  // Ends caused by switching a collider off (outside a step) are told as
+  // soon as Box2D is done, while both colliders still exist: a destroyed
+  // fish must not stay "overlapping" a bullet for ever.
+  if (--world_.mutating_ == 0 && !world_.stepping_ && !world_.inDelivery_) world_.DeliverReports();
+}
+
+void Physics2DWorld::DeliverReports() {
+  if (inDelivery_) return;  // the running loop picks new reports up
+  inDelivery_ = true;
+  // Handlers may cause further reports (a bullet returned to its pool ends
+  // its contacts): they are delivered in the same loop, in order.
+  while (!events_.empty()) {
+    delivering_.swap(events_);
+    for (size_t i = 0; i < delivering_.size(); ++i) Deliver(delivering_[i]);
+    delivering_.clear();
+  }
+  inDelivery_ = false;
+}
+
+void Physics2DWorld::SyncCollider(Collider2D& collider) {
+  if (!b2_) return;
+  if (Rigidbody2D* rb = collider.attachedRigidbody()) {
+    if (rb->sceneIndex_ >= 0) SyncBody(*rb);
+  } else if (collider.sceneIndex_ >= 0) {
+    SyncLoneCollider(collider);
+  }
+}
+
+void Physics2DWorld::Deliver(const Event& e) {
+  Collider2D* a = e.a.Get();
+  Collider2D* b = e.b.Get();
+  if (!a || !b || a->destroyed() || b->destroyed()) return;
+  if (a->generation() != e.generationA || b->generation() != e.generationB) return;
+  if (e.trigger) {
+    ForEachListener(*a, [&](Behaviour& h) {
+      if (e.begin)
+        h.OnTriggerEnter2D(*b);
+      else
+        h.OnTriggerExit2D(*b);
+    });
+    if (b->destroyed() || a->destroyed()) return;
+    ForEachListener(*b, [&](Behaviour& h) {
+      if (e.begin)
+        h.OnTriggerEnter2D(*a);
+      else
+        h.OnTriggerExit2D(*a);
+    });
+    return;
+  }
+  auto side = [&](Collider2D& self, Collider2D& other, float sign) {
+    Collision2D c;
+    c.collider = &other;
+    c.otherCollider = &self;
+    c.rigidbody = other.attachedRigidbody();
+    c.otherRigidbody = self.attachedRigidbody();
+    c.gameObject = c.rigidbody ? &c.rigidbody->gameObject() : &other.gameObject();
+    c.relativeVelocity = sign * e.relativeVelocity;
+    c.contactCount = e.count;
+    for (int i = 0; i < e.count; ++i)
+      c.contacts[static_cast<size_t>(i)] = {e.points[i], -sign * e.normal};
+    ForEachListener(self, [&](Behaviour& h) {
+      if (e.begin)
+        h.OnCollisionEnter2D(c);
+      else
+        h.OnCollisionExit2D(c);
+    });
+  };
+  side(*a, *b, 1.0f);
+  if (a->destroyed() || b->destroyed()) return;
+  side(*b, *a, -1.0f);
+}
+
+// ---- queries ------------------------------------------------------------
+
+Collider2D* Physics2DWorld::QueryFirst(const Vec2& lower, const Vec2& upper, std::uint32_t mask,
+                                       const std::function<bool(b2Fixture&)>& accept,
+                                       std::vector<Collider2D*>* all) {
+  if (!b2_) return nullptr;
+  Collider2D* found = nullptr;
+  std::function<bool(b2Fixture&)> visit = [&](b2Fixture& f) {
+    Collider2D* c = ColliderOf(&f);
+    if (!c || !InMask(*c, mask) || !accept(f)) return true;
+    if (!all) {
+      found = c;
+      return false;
+    }
+    if (std::find(all->begin(), all->end(), c) == all->end()) all->push_back(c);
+    if (!found) found = c;
+    return true;
+  };
+  QueryAdapter adapter(visit);
+  b2AABB box;
+  box.lowerBound = ToB2(lower);
+  box.upperBound = ToB2(upper);
+  b2_->QueryAABB(&adapter, box);
+  return found;
+}
+
+Collider2D* Physics2DWorld::OverlapPoint(const Vec2& point, std::uint32_t layerMask) {
+  if (autoSyncTransforms) SyncTransforms();
+  b2Vec2 p = ToB2(point);
+  return QueryFirst(
+      point - Vec2(1e-4f), point + Vec2(1e-4f), layerMask,
+      [&](b2Fixture& f) { return f.TestPoint(p); }, nullptr);
+}
+
+int Physics2DWorld::OverlapPointAll(const Vec2& point, std::vector<Collider2D*>& out,
+                                    std::uint32_t layerMask) {
+  if (autoSyncTransforms) SyncTransforms();
+  out.clear();
+  b2Vec2 p = ToB2(point);
+  QueryFirst(
+      point - Vec2(1e-4f), point + Vec2(1e-4f), layerMask,
+      [&](b2Fixture& f) { return f.TestPoint(p); }, &out);
+  return static_cast<int>(out.size());
+}
+
+namespace {
+
+// Distance between a circle and a fixture's shape (0 when they overlap).
+float CircleDistance(b2Fixture& f, const b2Vec2& center, float radius) {
+  b2CircleShape circle;
+  circle.m_radius = radius;
+  circle.m_p.SetZero();
+  b2DistanceInput in;
+  in.proxyA.Set(f.GetShape(), 0);
+  in.proxyB.Set(&circle, 0);
+  in.transformA = f.GetBody()->GetTransform();
+  in.transformB.Set(center, 0);
+  in.useRadii = true;
+  b2SimplexCache cache;
+  cache.count = 0;
+  b2DistanceOutput out;
+  b2Distance(&out, &cache, &in);
+  return out.distance;
+}
+
+}  // namespace
+
+Collider2D* Physics2DWorld::OverlapCircle(const Vec2& center, float radius,
+                                          std::uint32_t layerMask) {
+  if (autoSyncTransforms) SyncTransforms();
+  b2Vec2 c = ToB2(center);
+  return QueryFirst(
+      center - Vec2(radius), center + Vec2(radius), layerMask,
+      [&](b2Fixture& f) { return CircleDistance(f, c, radius) <= 0.0f; }, nullptr);
+}
+
+int Physics2DWorld::OverlapCircleAll(const Vec2& center, float radius,
+                                     std::vector<Collider2D*>& out, std::uint32_t layerMask) {
+  if (autoSyncTransforms) SyncTransforms();
+  out.clear();
+  b2Vec2 c = ToB2(center);
+  QueryFirst(
+      center - Vec2(radius), center + Vec2(radius), layerMask,
+      [&](b2Fixture& f) { return CircleDistance(f, c, radius) <= 0.0f; }, &out);
+  return static_cast<int>(out.size());
+}
+
+RaycastHit2D Physics2DWorld::Raycast(const Vec2& origin, const Vec2& direction, float distance,
+                                     std::uint32_t layerMask) {
+  RaycastHit2D hit;
+  if (!b2_) return hit;
+  if (autoSyncTransforms) SyncTransforms();
+  Vec2 dir = math::Normalized(direction);
+  if (dir == Vec2(0)) return hit;
+  if (Collider2D* inside = OverlapPoint(origin, layerMask)) {
+    hit.collider = inside;
+    hit.rigidbody = BodyOf(inside);
+    hit.point = hit.centroid = origin;
+    hit.normal = -dir;
+    return hit;
+  }
+  if (!std::isfinite(distance)) distance = 1e6f;
+  struct Callback : b2RayCastCallback {
+    std::uint32_t mask;
+    RaycastHit2D* hit;
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
+      Collider2D* c = ColliderOf(f);
+      if (!c || !InMask(*c, mask)) return -1.0f;
+      hit->collider = c;
+      hit->point = ToVec(point);
+      hit->normal = ToVec(normal);
+      hit->fraction = fraction;
+      return fraction;
+    }
+  } cb;
+  cb.mask = layerMask;
+  cb.hit = &hit;
+  b2_->RayCast(&cb, ToB2(origin), ToB2(origin + dir * distance));
+  if (hit.collider) {
+    hit.rigidbody = BodyOf(hit.collider);
+    hit.distance = hit.fraction * distance;
+    hit.centroid = hit.point;
+  }
+  return hit;
+}
+
+RaycastHit2D Physics2DWorld::CircleCast(const Vec2& origin, float radius, const Vec2& direction,
+                                        float distance, std::uint32_t layerMask) {
+  RaycastHit2D best;
+  if (!b2_) return best;
+  if (autoSyncTransforms) SyncTransforms();
+  Vec2 dir = math::Normalized(direction);
+  if (!std::isfinite(distance)) distance = 1e6f;
+  if (distance < 0) distance = 0;
+  Vec2 end = origin + dir * distance;
+  Vec2 lower = glm::min(origin, end) - Vec2(radius);
+  Vec2 upper = glm::max(origin, end) + Vec2(radius);
+  b2Vec2 o = ToB2(origin);
+  float bestFraction = 2.0f;
+  b2CircleShape circle;
+  circle.m_radius = radius;
+  circle.m_p.SetZero();
+  QueryFirst(
+      lower, upper, layerMask,
+      [&](b2Fixture& f) {
+        float fraction = -1;
+        Vec2 point{0}, normal{0};
+        if (CircleDistance(f, o, radius) <= 0.0f) {
+          fraction = 0;
+          point = origin;
+          normal = dir == Vec2(0) ? Vec2(0) : -dir;
+        } else if (distance > 0) {
+          b2ShapeCastInput in;
+          in.proxyA.Set(f.GetShape(), 0);
+          in.proxyB.Set(&circle, 0);
+          in.transformA = f.GetBody()->GetTransform();
+          in.transformB.Set(o, 0);
+          in.translationB = ToB2(end - origin);
+          b2ShapeCastOutput out;
+          if (b2ShapeCast(&out, &in) && out.lambda <= 1.0f) {
+            fraction = out.lambda;
+            point = ToVec(out.point);
+            normal = ToVec(out.normal);
+          }
+        }
+        if (fraction >= 0 && fraction < bestFraction) {
+          bestFraction = fraction;
+          best.collider = ColliderOf(&f);
+          best.fraction = fraction;
+          best.point = point;
+          best.normal = normal;
+        }
+        return false;  // keep visiting: the nearest wins
+      },
+      nullptr);
+  if (best.collider) {
+    best.rigidbody = BodyOf(best.collider);
+    best.distance = best.fraction * distance;
+    best.centroid = origin + dir * best.distance;
+  }
+  return best;
+}
+
+int Physics2DWorld::bodyCount() const {
+  return b2_ ? b2_->GetBodyCount() : 0;
+}
+int Physics2DWorld::contactCount() const {
+  return b2_ ? b2_->GetContactCount() : 0;
+}
+
+}  // namespace gh

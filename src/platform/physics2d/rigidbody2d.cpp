@@ -1,0 +1,215 @@
+#include "platform/physics2d/rigidbody2d.h"
+
+#include <box2d/box2d.h>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/physics2d/collider2d.h"
+#include "platform/physics2d/physics2d_math.h"
+#include "platform/physics2d/physics2d_world.h"
+
+namespace gh {
+
+namespace {
+
+b2BodyType ToB2(RigidbodyType2D type) {
+  switch (type) {
+    case RigidbodyType2D::Kinematic:
+      return b2_kinematicBody;
+    case RigidbodyType2D::Static:
+      return b2_staticBody;
+    case RigidbodyType2D::Dynamic:
+      break;
+  }
+  return b2_dynamicBody;
+}
+
+bool Alive(const ObjectRef<Physics2DWorld>& scene) {
+  Physics2DWorld* w = scene.Get();
+  return w && !w->destroyed() && w->b2();
+}
+
+}  // namespace
+
+Rigidbody2D::Rigidbody2D() = default;
+Rigidbody2D::~Rigidbody2D() = default;
+
+b2Body* Rigidbody2D::body() const {
+  return Alive(scene_) ? body_ : nullptr;
+}
+
+b2Body* Rigidbody2D::EnsureBody() {
+  if (body_ && Alive(scene_)) return body_;
+  body_ = nullptr;
+  Physics2DWorld& scene = Physics2DWorld::Of(world());
+  scene_ = &scene;
+  Vec3 p = transform().position();
+  b2BodyDef def;
+  def.type = ToB2(bodyType);
+  def.position.Set(p.x, p.y);
+  def.angle = ZAngleRadians(transform().rotation());
+  def.linearVelocity = gh::ToB2(pendingVelocity_);
+  def.angularVelocity = pendingAngularVelocity_ * math::kDeg2Rad;
+  def.enabled = false;  // switched on by OnEnable
+  def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+  body_ = scene.b2()->CreateBody(&def);
+  syncedPosition_ = Vec2(p.x, p.y);
+  syncedAngle_ = def.angle;
+  syncedOnce_ = true;
+  ApplySettings();
+  return body_;
+}
+
+void Rigidbody2D::ApplySettings() {
+  if (!body_ || !Alive(scene_)) return;
+  if (body_->GetType() != ToB2(bodyType)) {
+    Physics2DWorld::Mutation mutation(*scene_.Get());
+    body_->SetType(ToB2(bodyType));
+  }
+  body_->SetGravityScale(gravityScale);
+  body_->SetLinearDamping(drag);
+  body_->SetAngularDamping(angularDrag);
+  body_->SetFixedRotation(freezeRotation);
+  body_->SetBullet(collisionDetection == CollisionDetectionMode2D::Continuous);
+  body_->SetSleepingAllowed(sleepingAllowed);
+  applied_ = CurrentSettings();
+}
+
+void Rigidbody2D::ApplyChangedSettings() {
+  if (!(applied_ == CurrentSettings())) ApplySettings();
+}
+
+void Rigidbody2D::Awake() {
+  EnsureBody();
+}
+
+void Rigidbody2D::OnEnable() {
+  b2Body* b = EnsureBody();
+  ApplyChangedSettings();
+  Physics2DWorld* scene = scene_.Get();
+  b->SetEnabled(true);
+  b->SetLinearVelocity(gh::ToB2(pendingVelocity_));
+  b->SetAngularVelocity(pendingAngularVelocity_ * math::kDeg2Rad);
+  scene->AddBody(*this);
+}
+
+void Rigidbody2D::OnDisable() {
+  if (!Alive(scene_) || !body_) return;
+  // Kept for the next activation (objects of pools come back often).
+  pendingVelocity_ = ToVec(body_->GetLinearVelocity());
+  pendingAngularVelocity_ = body_->GetAngularVelocity() * math::kRad2Deg;
+  scene_->RemoveBody(*this);
+  Physics2DWorld::Mutation mutation(*scene_.Get());
+  body_->SetEnabled(false);
+}
+
+void Rigidbody2D::OnDestroy() {
+  if (!Alive(scene_) || !body_) {
+    body_ = nullptr;
+    return;
+  }
+  Physics2DWorld* scene = scene_.Get();
+  scene->RemoveBody(*this);
+  auto colliders = colliders_;
+  for (Collider2D* c : colliders) c->Detach();
+  colliders_.clear();
+  Physics2DWorld::Mutation mutation(*scene);
+  scene->b2()->DestroyBody(body_);
+  body_ = nullptr;
+}
+
+void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
+  bodyType = type;
+  ApplySettings();
+}
+
+void Rigidbody2D::SetFreezeRotation(bool freeze) {
+  freezeRotation = freeze;
+  ApplySettings();
+}
+
+void Rigidbody2D::SetCollisionDetection(CollisionDetectionMode2D mode) {
+  collisionDetection = mode;
+  ApplySettings();
+}
+
+void Rigidbody2D::SetGravityScale(float scale) {
+  gravityScale = scale;
+  ApplySettings();
+}
+
+Vec2 Rigidbody2D::position() const {
+  if (b2Body* b = body()) return ToVec(b->GetPosition());
+  Vec3 p = transform().position();
+  return Vec2(p.x, p.y);
+}
+
+void Rigidbody2D::SetPosition(const Vec2& p) {
+  Vec3 old = transform().position();
+  transform().SetPosition(Vec3(p.x, p.y, old.z));
+  if (b2Body* b = body()) {
+    b->SetTransform(gh::ToB2(p), b->GetAngle());
+    Vec3 now = transform().position();
+    syncedPosition_ = Vec2(now.x, now.y);
+  }
+}
+
+float Rigidbody2D::rotation() const {
+  if (b2Body* b = body()) return b->GetAngle() * math::kRad2Deg;
+  return ZAngleRadians(transform().rotation()) * math::kRad2Deg;
+}
+
+void Rigidbody2D::SetRotation(float degrees) {
+  Vec3 e = transform().eulerAngles();
+  transform().SetEulerAngles(Vec3(e.x, e.y, degrees));
+  if (b2Body* b = body()) {
+    b->SetTransform(b->GetPosition(), degrees * math::kDeg2Rad);
+    syncedAngle_ = ZAngleRadians(transform().rotation());
+  }
+}
+
+Vec2 Rigidbody2D::velocity() const {
+  if (b2Body* b = body(); b && b->IsEnabled()) return ToVec(b->GetLinearVelocity());
+  return pendingVelocity_;
+}
+
+void Rigidbody2D::SetVelocity(const Vec2& v) {
+  pendingVelocity_ = v;
+  if (b2Body* b = body(); b && b->IsEnabled()) b->SetLinearVelocity(gh::ToB2(v));
+}
+
+float Rigidbody2D::angularVelocity() const {
+  if (b2Body* b = body(); b && b->IsEnabled()) return b->GetAngularVelocity() * math::kRad2Deg;
+  return pendingAngularVelocity_;
+}
+
+void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+  pendingAngularVelocity_ = degreesPerSecond;
+  if (b2Body* b = body(); b && b->IsEnabled())
+    b->SetAngularVelocity(degreesPerSecond * math::kDeg2Rad);
+}
+
+float Rigidbody2D::mass() const {
+  b2Body* b = body();
+  return b ? b->GetMass() : 0.0f;
+}
+
+bool Rigidbody2D::IsAwake() const {
+  b2Body* b = body();
+  return b && b->IsEnabled() && b->IsAwake();
+}
+
+void Rigidbody2D::WakeUp() {
+  if (b2Body* b = body()) b->SetAwake(true);
+}
+
+void Rigidbody2D::AddForce(const Vec2& force) {
+  if (b2Body* b = body(); b && b->IsEnabled()) b->ApplyForceToCenter(gh::ToB2(force), true);
+}
+
+void Rigidbody2D::AddImpulse(const Vec2& impulse) {
+  if (b2Body* b = body(); b && b->IsEnabled())
+    b->ApplyLinearImpulseToCenter(gh::ToB2(impulse), true);
+}
+
+}  // namespace gh

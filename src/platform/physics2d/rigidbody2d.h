@@ -1,0 +1,108 @@
+#pragma once
+// A 2D rigid body: the Box2D body of a game object and of the colliders on it
+// and below it (down to the next rigid body).
+//
+// The body is created when the component is first enabled and kept while the
+// object goes in and out of a pool: disabling only switches the Box2D body off
+// (which ends its contacts), so reusing an object allocates nothing. The
+// transform stays the source of truth for placement: before each step the
+// world copies moved transforms into their bodies, after the step it copies
+// dynamic bodies back. Values set while the body does not exist yet (velocity,
+// position) are kept and applied when it is created.
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+#include "platform/math/math.h"
+
+class b2Body;
+
+namespace gh {
+
+class Collider2D;
+class Physics2DWorld;
+
+enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
+enum class CollisionDetectionMode2D { Discrete = 0, Continuous = 1 };
+
+class Rigidbody2D : public Component {
+ public:
+  Rigidbody2D();
+  ~Rigidbody2D() override;
+
+  // Editor-set fields; changes made to them directly take effect at the next
+  // step (the setters below apply them at once).
+  RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
+  float gravityScale = 1;
+  float drag = 0;  // linear damping
+  float angularDrag = 0.05f;
+  bool freezeRotation = false;
+  // Continuous: swept collision against every other body, not only static ones.
+  CollisionDetectionMode2D collisionDetection = CollisionDetectionMode2D::Discrete;
+  bool sleepingAllowed = true;
+
+  RigidbodyType2D GetBodyType() const { return bodyType; }
+  void SetBodyType(RigidbodyType2D type);
+  void SetFreezeRotation(bool freeze);
+  void SetCollisionDetection(CollisionDetectionMode2D mode);
+  void SetGravityScale(float scale);
+
+  Vec2 position() const;
+  void SetPosition(const Vec2& p);  // moves the body and the transform's x and y
+  float rotation() const;           // degrees, counter-clockwise
+  void SetRotation(float degrees);  // turns the body and the transform about z
+  Vec2 velocity() const;
+  void SetVelocity(const Vec2& v);
+  float angularVelocity() const;  // degrees per second
+  void SetAngularVelocity(float degreesPerSecond);
+  float mass() const;
+  bool IsAwake() const;
+  void WakeUp();
+  void AddForce(const Vec2& force);
+  void AddImpulse(const Vec2& impulse);
+
+  // Null until first enabled, or once the physics world is gone.
+  b2Body* body() const;
+  const std::vector<Collider2D*>& attachedColliders() const { return colliders_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class Physics2DWorld;
+  friend class Collider2D;
+  // Creates the body when it does not exist yet (a collider may ask first).
+  b2Body* EnsureBody();
+  void ApplySettings();
+  // Applies the fields when they differ from what the body was given.
+  void ApplyChangedSettings();
+
+  struct Settings {
+    RigidbodyType2D bodyType;
+    float gravityScale, drag, angularDrag;
+    bool freezeRotation;
+    CollisionDetectionMode2D collisionDetection;
+    bool sleepingAllowed;
+    friend bool operator==(const Settings&, const Settings&) = default;
+  };
+  Settings CurrentSettings() const {
+    return {bodyType,       gravityScale,       drag,           angularDrag,
+            freezeRotation, collisionDetection, sleepingAllowed};
+  }
+  Settings applied_{};
+
+  ObjectRef<Physics2DWorld> scene_;
+  b2Body* body_ = nullptr;
+  std::vector<Collider2D*> colliders_;
+  int sceneIndex_ = -1;  // slot in the world's list of enabled bodies
+  Vec2 pendingVelocity_{0};
+  float pendingAngularVelocity_ = 0;
+  // Pose last exchanged with the transform (world x, y and z angle).
+  Vec2 syncedPosition_{0};
+  float syncedAngle_ = 0;
+  bool syncedOnce_ = false;
+};
+
+}  // namespace gh

@@ -1,0 +1,340 @@
+// The 2D physics world on the virtual clock: bodies follow their transforms
+// and the other way round, contacts and triggers are reported to both sides,
+// layers filter, and the queries find what the game code asks for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/engine/world.h"
+#include "platform/physics2d/collider2d.h"
+#include "platform/physics2d/physics2d_components.h"
+#include "platform/physics2d/physics2d_world.h"
+#include "platform/physics2d/rigidbody2d.h"
+
+namespace gh {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// Writes every report it hears as "<event> <other object>".
+class Recorder : public Behaviour {
+ public:
+  std::vector<std::string> log;
+  Vec2 lastNormal{0};
+  void OnCollisionEnter2D(const Collision2D& c) override {
+    log.push_back("enter " + c.gameObject->name());
+    if (c.contactCount > 0) lastNormal = c.contacts[0].normal;
+  }
+  void OnCollisionExit2D(const Collision2D& c) override {
+    log.push_back("exit " + c.gameObject->name());
+  }
+  void OnTriggerEnter2D(Collider2D& other) override {
+    log.push_back("tenter " + other.gameObject().name());
+  }
+  void OnTriggerExit2D(Collider2D& other) override {
+    log.push_back("texit " + other.gameObject().name());
+  }
+  size_t Count(const std::string& entry) const {
+    return static_cast<size_t>(std::count(log.begin(), log.end(), entry));
+  }
+};
+
+GameObject& Wall(World& world, const std::string& name, Vec2 a, Vec2 b) {
+  GameObject& wall = world.CreateGameObject(name);
+  auto& rb = wall.AddComponent<Rigidbody2D>();
+  rb.bodyType = RigidbodyType2D::Static;
+  wall.AddComponent<EdgeCollider2D>().SetPoints({a, b});
+  return wall;
+}
+
+GameObject& Ball(World& world, const std::string& name, Vec2 at, float radius = 0.1f) {
+  GameObject& ball = world.CreateGameObject(name);
+  ball.transform().SetPosition(Vec3(at, 0));
+  auto& rb = ball.AddComponent<Rigidbody2D>();
+  rb.gravityScale = 0;
+  rb.freezeRotation = true;
+  auto& c = ball.AddComponent<CircleCollider2D>();
+  c.SetRadius(radius);
+  c.SetFriction(0);
+  c.SetBounciness(1);
+  return ball;
+}
+
+GameObject& Sensor(World& world, const std::string& name, Vec2 at, Vec2 size) {
+  GameObject& s = world.CreateGameObject(name);
+  s.transform().SetPosition(Vec3(at, 0));
+  s.AddComponent<Rigidbody2D>().bodyType = RigidbodyType2D::Kinematic;
+  auto& box = s.AddComponent<BoxCollider2D>();
+  box.SetSize(size);
+  box.SetTrigger(true);
+  return s;
+}
+
+void Advance(World& world, double seconds) {
+  for (double t = 0; t < seconds - 1e-9; t += kFrame) world.Tick(kFrame);
+}
+
+TEST(Physics2D, DynamicBodyFallsAndWritesItsTransform) {
+  World world;
+  GameObject& box = world.CreateGameObject("box");
+  box.transform().SetPosition({0, 10, 3});
+  box.AddComponent<Rigidbody2D>();
+  box.AddComponent<BoxCollider2D>();
+  Advance(world, 1.0);
+  Vec3 p = box.transform().position();
+  EXPECT_NEAR(p.y, 10 - 0.5 * 9.81, 0.3);  // about half g t^2 after a second
+  EXPECT_FLOAT_EQ(p.z, 3);                 // depth is the scene's, not physics'
+  EXPECT_FLOAT_EQ(box.GetComponent<Rigidbody2D>()->position().y, p.y);
+}
+
+TEST(Physics2D, BallBouncesOffEachWallAndReportsIt) {
+  World world;
+  Wall(world, "Right", {2, -2}, {2, 2});
+  Wall(world, "Left", {-2, -2}, {-2, 2});
+  Wall(world, "Up", {-2, 2}, {2, 2});
+  Wall(world, "Down", {-2, -2}, {2, -2});
+  GameObject& ball = Ball(world, "ball", {0, 0});
+  auto& rec = ball.AddComponent<Recorder>();
+  auto* rb = ball.GetComponent<Rigidbody2D>();
+  rb->SetVelocity({5, 3});
+  Advance(world, 4.0);
+  for (const char* wall : {"enter Right", "enter Left", "enter Up", "enter Down"})
+    EXPECT_GE(rec.Count(wall), 1u) << wall;
+  // Perfectly elastic without friction: the speed is kept, the ball stays inside.
+  EXPECT_NEAR(glm::length(rb->velocity()), glm::length(Vec2(5, 3)), 0.05);
+  Vec3 p = ball.transform().position();
+  EXPECT_LT(std::abs(p.x), 2.0f);
+  EXPECT_LT(std::abs(p.y), 2.0f);
+}
+
+TEST(Physics2D, WallReportsNormalPointingBackAtTheBall) {
+  World world;
+  Wall(world, "Right", {1, -5}, {1, 5});
+  GameObject& ball = Ball(world, "ball", {0, 0});
+  auto& rec = ball.AddComponent<Recorder>();
+  ball.GetComponent<Rigidbody2D>()->SetVelocity({4, 0});
+  Advance(world, 0.5);
+  ASSERT_EQ(rec.Count("enter Right"), 1u);
+  EXPECT_NEAR(rec.lastNormal.x, -1.0f, 1e-4);
+  EXPECT_LT(ball.GetComponent<Rigidbody2D>()->velocity().x, 0.0f);
+}
+
+TEST(Physics2D, FastBallDoesNotPassThroughAThinWall) {
+  World world;
+  Wall(world, "Right", {1, -5}, {1, 5});
+  GameObject& ball = Ball(world, "ball", {0, 0}, 0.05f);
+  ball.GetComponent<Rigidbody2D>()->SetVelocity({300, 0});  // 6 units per step
+  Advance(world, 0.2);
+  EXPECT_LT(ball.transform().position().x, 1.0f);
+}
+
+TEST(Physics2D, TriggerEnterAndExitReachBothSidesAsTheTransformMoves) {
+  World world;
+  GameObject& ball = Ball(world, "ball", {0, 0});
+  auto& ballRec = ball.AddComponent<Recorder>();
+  GameObject& fish = Sensor(world, "fish", {5, 0}, {1, 1});
+  auto& fishRec = fish.AddComponent<Recorder>();
+  Advance(world, 0.1);
+  EXPECT_TRUE(ballRec.log.empty());
+
+  fish.transform().SetPosition({0.3f, 0, 0});  // moved by its transform, as fish are
+  Advance(world, 0.05);
+  EXPECT_EQ(ballRec.log, (std::vector<std::string>{"tenter fish"}));
+  EXPECT_EQ(fishRec.log, (std::vector<std::string>{"tenter ball"}));
+  // A sensor does not push: the ball keeps resting.
+  EXPECT_FLOAT_EQ(ball.transform().position().x, 0);
+
+  fish.transform().SetPosition({5, 0, 0});
+  Advance(world, 0.05);
+  EXPECT_EQ(ballRec.log.back(), "texit fish");
+  EXPECT_EQ(fishRec.log.back(), "texit ball");
+}
+
+TEST(Physics2D, SwitchingAColliderOffEndsItsContactAtOnce) {
+  World world;
+  GameObject& ball = Ball(world, "ball", {0, 0});
+  auto& rec = ball.AddComponent<Recorder>();
+  GameObject& fish = Sensor(world, "fish", {0, 0}, {1, 1});
+  Advance(world, 0.05);
+  ASSERT_EQ(rec.log, (std::vector<std::string>{"tenter fish"}));
+
+  fish.GetComponent<BoxCollider2D>()->SetEnabled(false);
+  EXPECT_EQ(rec.log.back(), "texit fish");  // before any further step
+  fish.GetComponent<BoxCollider2D>()->SetEnabled(true);
+  Advance(world, 0.05);
+  EXPECT_EQ(rec.Count("tenter fish"), 2u);
+
+  // Deactivating the other object, or destroying it, ends the contact too.
+  fish.SetActive(false);
+  EXPECT_EQ(rec.Count("texit fish"), 2u);
+  fish.SetActive(true);
+  Advance(world, 0.05);
+  EXPECT_EQ(rec.Count("tenter fish"), 3u);
+  world.Destroy(fish);
+  world.Tick(kFrame);
+  EXPECT_EQ(rec.Count("texit fish"), 3u);
+}
+
+TEST(Physics2D, ReportsOfAnEarlierActivationAreDropped) {
+  // A handler that hands its object back to a pool and takes it out again
+  // in the same delivery must not hear the old contacts of that object.
+  struct Recycler : Behaviour {
+    int enters = 0;
+    void OnTriggerEnter2D(Collider2D&) override {
+      ++enters;
+      gameObject().SetActive(false);
+      gameObject().SetActive(true);
+    }
+  };
+  World world;
+  GameObject& ball = Ball(world, "ball", {0, 0}, 0.2f);
+  auto& recycler = ball.AddComponent<Recycler>();
+  Sensor(world, "a", {0, 0}, {1, 1});
+  Sensor(world, "b", {0, 0}, {1, 1});
+  world.Tick(kFrame);
+  world.Tick(kFrame);
+  EXPECT_EQ(recycler.enters, 1);  // the second enter of the same step belonged to the old life
+  Advance(world, 0.05);
+  EXPECT_GE(recycler.enters, 2);  // the new life sees the overlaps afresh
+}
+
+TEST(Physics2D, LayerMatrixFiltersContactsAndQueriesTakeMasks) {
+  World world;
+  int fishLayer = world.layers().Define("Fish");
+  int bulletLayer = world.layers().Define("Bullet");
+  GameObject& a = Ball(world, "a", {0, 0}, 0.3f);
+  a.SetLayer(bulletLayer);
+  GameObject& b = Ball(world, "b", {0.2f, 0}, 0.3f);
+  b.SetLayer(bulletLayer);
+  GameObject& fish = Sensor(world, "fish", {0, 0}, {1, 1});
+  fish.SetLayer(fishLayer);
+  auto& physics = Physics2DWorld::Of(world);
+  physics.IgnoreLayerCollision(bulletLayer, bulletLayer);
+  auto& rec = a.AddComponent<Recorder>();
+  Advance(world, 0.1);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"tenter fish"}));  // bullets pass through each other
+
+  std::uint32_t fishMask = 1u << fishLayer;
+  EXPECT_EQ(physics.OverlapPoint({0.45f, 0.45f}, fishMask), fish.GetComponent<BoxCollider2D>());
+  EXPECT_EQ(physics.OverlapPoint({0.0f, 0.0f}, 1u << bulletLayer)->gameObject().layer(),
+            bulletLayer);
+  EXPECT_EQ(physics.OverlapPoint({3, 3}), nullptr);
+  std::vector<Collider2D*> all;
+  EXPECT_EQ(physics.OverlapPointAll({0.1f, 0}, all), 3);
+}
+
+TEST(Physics2D, CircleCastHitsWhatItStartsInOrTheNearestOnItsWay) {
+  World world;
+  GameObject& near = Sensor(world, "near", {3, 0}, {1, 1});
+  Sensor(world, "far", {6, 0}, {1, 1});
+  auto& physics = Physics2DWorld::Of(world);
+
+  RaycastHit2D inside = physics.CircleCast({3, 0}, 0.01f, {0, 1}, 0.01f);
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside.collider->gameObject().name(), "near");
+  EXPECT_FLOAT_EQ(inside.distance, 0);
+
+  RaycastHit2D swept = physics.CircleCast({0, 0}, 0.25f, {1, 0}, 10);
+  ASSERT_TRUE(swept);
+  EXPECT_EQ(&swept.collider->gameObject(), &near);
+  EXPECT_NEAR(swept.distance, 2.25f, 0.02f);
+
+  EXPECT_FALSE(physics.CircleCast({0, 0}, 0.01f, {0, 1}, 0.01f));  // empty water
+  EXPECT_FALSE(physics.CircleCast({0, 0}, 0.25f, {1, 0}, 1.0f));   // too short
+
+  RaycastHit2D ray = physics.Raycast({0, 0}, {1, 0});
+  ASSERT_TRUE(ray);
+  EXPECT_EQ(&ray.collider->gameObject(), &near);
+  EXPECT_NEAR(ray.point.x, 2.5f, 1e-3);
+  EXPECT_NEAR(ray.normal.x, -1.0f, 1e-4);
+}
+
+TEST(Physics2D, ShapesFollowTheTransformScaleAndChildPlacement) {
+  World world;
+  GameObject& box = world.CreateGameObject("box");
+  box.transform().SetLocalScale({4, 2, 1});
+  auto& collider = box.AddComponent<BoxCollider2D>();  // no rigid body: a static body of its own
+  EXPECT_TRUE(collider.OverlapPoint({1.9f, 0.9f}));
+  EXPECT_FALSE(collider.OverlapPoint({2.1f, 0}));
+  box.transform().SetLocalScale({1, 1, 1});  // queries see the new size at once
+  EXPECT_FALSE(collider.OverlapPoint({1.9f, 0.9f}));
+  Bounds2D b = collider.bounds();
+  EXPECT_NEAR(b.extents().x, 0.5f, 0.02f);
+
+  // A collider on a child moves with the parent's body, offset by the child's placement.
+  GameObject& fish = world.CreateGameObject("fish");
+  fish.AddComponent<Rigidbody2D>().bodyType = RigidbodyType2D::Kinematic;
+  GameObject& tail = world.CreateGameObject("tail", &fish.transform());
+  tail.transform().SetLocalPosition({2, 0, 0});
+  auto& tailShape = tail.AddComponent<CircleCollider2D>();
+  tailShape.SetRadius(0.5f);
+  EXPECT_EQ(tailShape.attachedRigidbody(), fish.GetComponent<Rigidbody2D>());
+  fish.transform().SetLocalEulerAngles({0, 0, 90});  // the tail swings to (0, 2)
+  EXPECT_TRUE(tailShape.OverlapPoint({0, 2}));
+  EXPECT_FALSE(tailShape.OverlapPoint({2, 0}));
+}
+
+TEST(Physics2D, TurningAChildShapeInPlaceKeepsItsContact) {
+  World world;
+  GameObject& ball = Ball(world, "ball", {0, 0}, 0.3f);
+  auto& rec = ball.AddComponent<Recorder>();
+  GameObject& fish = world.CreateGameObject("fish");
+  fish.AddComponent<Rigidbody2D>().bodyType = RigidbodyType2D::Kinematic;
+  GameObject& part = world.CreateGameObject("part", &fish.transform());
+  auto& box = part.AddComponent<BoxCollider2D>();
+  box.SetSize({2, 0.5f});
+  box.SetTrigger(true);
+  for (int i = 0; i < 30; ++i) {
+    part.transform().SetLocalEulerAngles({0, 0, static_cast<float>(i * 3)});
+    world.Tick(kFrame);
+  }
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"tenter part"}));
+}
+
+TEST(Physics2D, TemplatesNameTheComponentsAndFields) {
+  World world;
+  RegisterPhysics2DComponents(world.components());
+  world.templates().AddFromText(R"({"name": "Bullet", "layer": "Bullet", "components": [
+      {"type": "Rigidbody2D", "fields": {"bodyType": "Dynamic", "gravityScale": 0, "freezeRotation": true,
+                                         "collisionDetection": "Continuous"}},
+      {"type": "CircleCollider2D", "fields": {"radius": 0.2, "bounciness": 1, "friction": 0}}]})");
+  GameObject& bullet = world.Instantiate("Bullet");
+  auto* rb = bullet.GetComponent<Rigidbody2D>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_EQ(rb->collisionDetection, CollisionDetectionMode2D::Continuous);
+  EXPECT_FLOAT_EQ(bullet.GetComponent<CircleCollider2D>()->radius(), 0.2f);
+  EXPECT_FLOAT_EQ(bullet.GetComponent<CircleCollider2D>()->bounciness(), 1.0f);
+
+  world.templates().AddFromText(R"({"name": "Bad", "components": [
+      {"type": "Rigidbody2D", "fields": {"bodyType": "Floating"}}]})");
+  try {
+    world.Instantiate("Bad");
+    FAIL() << "a bad body type must be refused";
+  } catch (const TemplateError& e) {
+    EXPECT_NE(std::string(e.what()).find("valid: Dynamic, Kinematic, Static"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(Physics2D, PooledObjectsKeepTheirBodies) {
+  World world;
+  GameObject& ball = Ball(world, "ball", {0, 0});
+  auto& physics = Physics2DWorld::Of(world);
+  int bodies = physics.bodyCount();
+  auto* rb = ball.GetComponent<Rigidbody2D>();
+  for (int i = 0; i < 10; ++i) {
+    ball.SetActive(false);
+    rb->SetVelocity({1, 0});  // kept while inactive, applied when active again
+    rb->SetPosition({0, static_cast<float>(i)});
+    ball.SetActive(true);
+    world.Tick(kFrame);
+  }
+  EXPECT_EQ(physics.bodyCount(), bodies);
+  EXPECT_FLOAT_EQ(rb->velocity().x, 1);
+  EXPECT_NEAR(ball.transform().position().y, 9, 1e-4);
+}
+
+}  // namespace
+}  // namespace gh
