@@ -3,8 +3,8 @@
 // answer arrives as a parsed JSON object (null for an empty answer). Each
 // call returns the running request, on which a start routine can wait:
 //
-//   auto request = GameHttp::Get(HttpConfig::URI_CheckUpdate, std::nullopt, onAnswer, onError, {}, 20);
-//   co_await gh::WaitFor(request);
+//   auto request = GameHttp::Get(HttpConfig::URI_CheckUpdate, std::nullopt, onAnswer, onError, {},
+//   20); co_await gh::WaitFor(request);
 //
 // A POST also carries the default headers as form fields (values the caller
 // gave win). An invalid URL raises InvalidUrlException after the error
@@ -24,14 +24,16 @@ class GameHttp : public HttpManagerBase<StringMap, JObject> {
  public:
   static GameHttp& Instance();
 
-  static gh::WebRequestHandle Post(std::string_view url, std::optional<StringMap> data, SuccessCallback success,
-                                   ErrorCallback error, std::span<const StringPair> headers, int timeout = 0);
-  static gh::WebRequestHandle Post(std::string_view url, std::optional<StringMap> data, SuccessCallback success,
-                                   int timeout = 0);
-  static gh::WebRequestHandle Get(std::string_view url, std::optional<StringMap> data, SuccessCallback success,
-                                  ErrorCallback error, std::span<const StringPair> headers, int timeout = 0);
-  static gh::WebRequestHandle Get(std::string_view url, std::optional<StringMap> data, SuccessCallback success,
-                                  int timeout = 0);
+  static gh::WebRequestHandle Post(std::string_view url, std::optional<StringMap> data,
+                                   SuccessCallback success, ErrorCallback error,
+                                   std::span<const StringPair> headers, int timeout = 0);
+  static gh::WebRequestHandle Post(std::string_view url, std::optional<StringMap> data,
+                                   SuccessCallback success, int timeout = 0);
+  static gh::WebRequestHandle Get(std::string_view url, std::optional<StringMap> data,
+                                  SuccessCallback success, ErrorCallback error,
+                                  std::span<const StringPair> headers, int timeout = 0);
+  static gh::WebRequestHandle Get(std::string_view url, std::optional<StringMap> data,
+                                  SuccessCallback success, int timeout = 0);
 
   // Adds every default header that `data` lacks, in the defaults' order;
   // none starts from an empty map.

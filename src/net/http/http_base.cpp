@@ -12,7 +12,9 @@ std::string HttpDataText(const JObject& data) {
   return data.dump(-1, ' ', false, JObject::error_handler_t::replace);
 }
 
-std::string HttpDataText(const std::string& data) { return data.empty() ? "null" : data; }
+std::string HttpDataText(const std::string& data) {
+  return data.empty() ? "null" : data;
+}
 
 std::string HttpDataText(const Bytes& data) {
   return data.empty() ? "null" : "byte[" + std::to_string(data.size()) + "]";

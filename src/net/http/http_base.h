@@ -68,7 +68,8 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
   HttpEvent<const std::string&, HttpErrorCode> OnError;
   HttpEvent<HttpBase&> OnCompleted;
 
-  void Set(bool isPost, std::string url, const IHttpEncoder<Q>* encoder, const IHttpDecoder<R>* decoder) {
+  void Set(bool isPost, std::string url, const IHttpEncoder<Q>* encoder,
+           const IHttpDecoder<R>* decoder) {
     IsPost = isPost;
     Url = std::move(url);
     Encoder = encoder;
@@ -129,9 +130,8 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
   }
 
   gh::WebRequestHandle CreateRequest(std::string url, int timeout) {
-    auto request = std::make_shared<gh::WebRequest>(IsPost ? gh::WebRequest::Method::Post
-                                                           : gh::WebRequest::Method::Get,
-                                                    url);
+    auto request = std::make_shared<gh::WebRequest>(
+        IsPost ? gh::WebRequest::Method::Post : gh::WebRequest::Method::Get, url);
     if (IsPost && Data && Encoder) {
       Bytes body = Encoder->Encode(*Data, Headers);
       if (!body.empty()) request->SetBody(std::move(body));

@@ -63,7 +63,9 @@ const HttpStringDecoder& HttpStringDecoder::Instance() {
   return instance;
 }
 
-std::string HttpStringDecoder::Decode(Bytes bytes) const { return _encoding->GetString(bytes); }
+std::string HttpStringDecoder::Decode(Bytes bytes) const {
+  return _encoding->GetString(bytes);
+}
 
 const HttpNoneDecoder& HttpNoneDecoder::Instance() {
   static const HttpNoneDecoder instance;

@@ -37,14 +37,18 @@ class HttpManagerBase {
   void SetEncoder(const IHttpEncoder<Q>* encoder) { Encoder = encoder; }
   void SetDecoder(const IHttpDecoder<R>* decoder) { Decoder = decoder; }
 
-  gh::WebRequestHandle SendPost(std::string_view url, std::optional<Q> data, SuccessCallback success,
-                                ErrorCallback error, std::span<const StringPair> headers, int timeout) {
-    HttpPtr http = GetHttp(true, url, std::move(data), std::move(success), std::move(error), headers);
+  gh::WebRequestHandle SendPost(std::string_view url, std::optional<Q> data,
+                                SuccessCallback success, ErrorCallback error,
+                                std::span<const StringPair> headers, int timeout) {
+    HttpPtr http =
+        GetHttp(true, url, std::move(data), std::move(success), std::move(error), headers);
     return http->Send(timeout);
   }
   gh::WebRequestHandle SendGet(std::string_view url, std::optional<Q> data, SuccessCallback success,
-                               ErrorCallback error, std::span<const StringPair> headers, int timeout) {
-    HttpPtr http = GetHttp(false, url, std::move(data), std::move(success), std::move(error), headers);
+                               ErrorCallback error, std::span<const StringPair> headers,
+                               int timeout) {
+    HttpPtr http =
+        GetHttp(false, url, std::move(data), std::move(success), std::move(error), headers);
     return http->Send(timeout);
   }
 
@@ -53,7 +57,8 @@ class HttpManagerBase {
   static std::string GetUrl(std::string_view url) {
     const std::string& base = HttpSetting::DefaultRequestUrl();
     if (base.empty()) return std::string(url);
-    if (StartsWithNoCase(url, "https://") || StartsWithNoCase(url, "http://")) return std::string(url);
+    if (StartsWithNoCase(url, "https://") || StartsWithNoCase(url, "http://"))
+      return std::string(url);
     if (!url.empty() && url.back() == '/') url.remove_suffix(1);
     std::string joined = base;
     if (!url.starts_with('/')) joined += '/';

@@ -30,18 +30,20 @@ void HttpSetting::AddDefaultHeader(std::string_view name, std::string_view value
 void HttpSetting::ModifyDefaultHeader(std::string_view name, std::string_view value) {
   std::string* old = DefaultHeaders().Find(name);
   if (!old) return;
-  Logger().Warning("HttpManager.ModifyDefaultHeader has already add header with name {0}temp {1}", name,
-                   *old);
+  Logger().Warning("HttpManager.ModifyDefaultHeader has already add header with name {0}temp {1}",
+                   name, *old);
   old->assign(value);
-  Logger().Warning("HttpManager.ModifyDefaultHeader has already add header with name {0}value {1}", name,
-                   value);
+  Logger().Warning("HttpManager.ModifyDefaultHeader has already add header with name {0}value {1}",
+                   name, value);
 }
 
 void HttpSetting::SetDefaultHeader(std::string_view name, std::string_view value) {
   DefaultHeaders().Set(name, value);
 }
 
-void HttpSetting::DeleteDefaultHeader(std::string_view name) { DefaultHeaders().Remove(name); }
+void HttpSetting::DeleteDefaultHeader(std::string_view name) {
+  DefaultHeaders().Remove(name);
+}
 
 StringPairs HttpSetting::GetDefaultHeaders() {
   return StringPairs(DefaultHeaders().begin(), DefaultHeaders().end());

@@ -70,7 +70,9 @@ class WebRequest {
 
   // Called once on the frame thread when the operation is over (not when it
   // is abandoned because the facility goes away). Replaces an earlier one.
-  void OnCompleted(std::function<void(WebRequest&)> callback) { onCompleted_ = std::move(callback); }
+  void OnCompleted(std::function<void(WebRequest&)> callback) {
+    onCompleted_ = std::move(callback);
+  }
   void ClearOnCompleted() { onCompleted_ = nullptr; }
 
  private:

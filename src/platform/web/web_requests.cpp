@@ -22,8 +22,12 @@ const Logger& Log() {
   return logger;
 }
 
-CURL* Easy(void* handle) { return static_cast<CURL*>(handle); }
-CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
+CURL* Easy(void* handle) {
+  return static_cast<CURL*>(handle);
+}
+CURLM* Multi(void* handle) {
+  return static_cast<CURLM*>(handle);
+}
 
 void GlobalInit() {
   static const bool initialised = [] {
@@ -133,7 +137,8 @@ void WebRequests::Configure(WebRequest& request, void* handle) {
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &request.caFile_);
   }
   request.maxBytes_ = options_.maxResponseBytes;
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxResponseBytes));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(options_.maxResponseBytes));
   if (request.timeout_ > 0) {
     const double ms = std::max(1.0, request.timeout_ * 1000.0);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(ms, 2147483647.0)));
@@ -160,8 +165,11 @@ void WebRequests::Configure(WebRequest& request, void* handle) {
     // libcurl would label a body without a type as a form; send none unless set.
     if (!hasContentType) list = curl_slist_append(list, "Content-Type:");
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body_.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body_.empty() ? "" : reinterpret_cast<const char*>(request.body_.data()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body_.size()));
+    curl_easy_setopt(
+        easy, CURLOPT_POSTFIELDS,
+        request.body_.empty() ? "" : reinterpret_cast<const char*>(request.body_.data()));
   } else {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   }
@@ -215,7 +223,8 @@ void WebRequests::Detach(WebRequest& request) {
 
 void WebRequests::Finish(WebRequest& request, int code) {
   const auto result = static_cast<CURLcode>(code);
-  if (request.easy_) curl_easy_getinfo(Easy(request.easy_), CURLINFO_RESPONSE_CODE, &request.responseCode_);
+  if (request.easy_)
+    curl_easy_getinfo(Easy(request.easy_), CURLINFO_RESPONSE_CODE, &request.responseCode_);
   auto errorText = [&] {
     if (request.errorBuffer_[0] != '\0') return std::string(request.errorBuffer_.data());
     return std::string(curl_easy_strerror(result));
