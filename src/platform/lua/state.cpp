@@ -1,29 +1,34 @@
 #include "platform/lua/state.h"
 
+#include <atomic>
 #include <stdexcept>
+
+#include "platform/log/logger.h"
+#include "platform/lua/context.h"
+
+#if GAMEHOST_LUA_HAS_BITOP
+extern "C" int luaopen_bit(lua_State* L);
+#endif
 
 namespace gh::lua {
 namespace {
 
+std::atomic<std::uint64_t> nextSerial{1};
+
+// The message handler of every protected call the host makes: the message
+// with a traceback (debug.traceback as it was when the state opened).
 int Traceback(lua_State* L) {
-  const char* message = lua_tostring(L, 1);
-  if (!message) {
+  if (!lua_isstring(L, 1)) {
     if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1)) return 1;
-    message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    lua_replace(L, 1);
   }
-  lua_getglobal(L, "debug");
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_pushstring(L, message);
+  if (!lua_isfunction(L, lua_upvalueindex(1))) {
+    lua_settop(L, 1);
     return 1;
   }
-  lua_getfield(L, -1, "traceback");
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 2);
-    lua_pushstring(L, message);
-    return 1;
-  }
-  lua_pushstring(L, message);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, 1);
   lua_pushinteger(L, 2);
   lua_call(L, 2, 1);
   return 1;
@@ -31,14 +36,39 @@ int Traceback(lua_State* L) {
 
 }  // namespace
 
-State::State() : L_(luaL_newstate()), alive_(std::make_shared<bool>(true)) {
+State::State() : L_(luaL_newstate()), token_(std::make_shared<StateToken>()) {
   if (!L_) throw std::runtime_error("cannot create a Lua state (out of memory)");
-  luaL_openlibs(L_);
+  token_->L = L_;
+  token_->serial = nextSerial.fetch_add(1);
+  try {
+    context_ = std::make_unique<Context>(L_, token_);
+    token_->context = context_.get();
+    luaL_openlibs(L_);
+#if GAMEHOST_LUA_HAS_BITOP
+    lua_pushcfunction(L_, luaopen_bit);
+    lua_call(L_, 0, 0);
+#endif
+    lua_getfield(L_, LUA_GLOBALSINDEX, "debug");
+    if (lua_istable(L_, -1))
+      lua_getfield(L_, -1, "traceback");
+    else
+      lua_pushnil(L_);
+    lua_pushcclosure(L_, Traceback, 1);
+    token_->traceback = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_pop(L_, 1);
+  } catch (...) {
+    token_->alive = false;
+    lua_close(L_);
+    throw;
+  }
 }
 
 State::~State() {
-  *alive_ = false;
+  context_->RunCloseHooks();
+  token_->alive = false;
   lua_close(L_);
+  token_->context = nullptr;
+  context_.reset();
 }
 
 void State::AddPackagePath(std::string_view dir) {
@@ -57,7 +87,7 @@ void State::AddPackagePath(std::string_view dir) {
 
 bool State::ProtectedCall(int nargs, int nresults, std::string& error) {
   int base = lua_gettop(L_) - nargs;
-  lua_pushcfunction(L_, Traceback);
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, token_->traceback);
   lua_insert(L_, base);
   int status = lua_pcall(L_, nargs, nresults, base);
   lua_remove(L_, base);
@@ -89,6 +119,13 @@ bool State::DoString(std::string_view chunk, std::string_view chunkName, std::st
     return false;
   }
   return ProtectedCall(0, 0, error);
+}
+
+bool State::DoString(std::string_view chunk, std::string_view chunkName) {
+  std::string error;
+  if (DoString(chunk, chunkName, error)) return true;
+  context_->logger().Error("{0}", error);
+  return false;
 }
 
 bool State::CallGlobal(const std::string& name, std::string& error) {

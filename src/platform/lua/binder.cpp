@@ -1,0 +1,84 @@
+#include "platform/lua/binder.h"
+
+namespace gh::lua::detail {
+namespace {
+
+int ConstructorDispatch(lua_State* L) {
+  ClassInfo& info = *static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  int count = lua_gettop(L);
+  for (const Overload& candidate : info.constructors)
+    if (candidate.matches(L, 1, count)) return Guarded(L, [&] { return candidate.invoke(L, 1); });
+  RaiseInvalidConstructorArguments(L, info.fullName);
+}
+
+}  // namespace
+
+void SetTableField(lua_State* L, int tableRef, std::string_view name) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+}
+
+void SetTableField(lua_State* L, const TableRef& table, std::string_view name) {
+  SetTableField(L, table.ref(), name);
+}
+
+TableRef ChildTable(lua_State* L, const TableRef& parent, std::string_view name) {
+  parent.Push(L);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_rawget(L, -2);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  TableRef child = TableRef::FromStack(L, -1);
+  lua_pop(L, 2);
+  return child;
+}
+
+void PlaceClass(lua_State* L, const TableRef& module, const std::string& modulePath,
+                std::string_view name, ClassInfo& info) {
+  info.name = std::string(name);
+  info.fullName = modulePath.empty() ? info.name : modulePath + "." + info.name;
+  info.registered = true;
+
+  module.Push(L);
+  int moduleIndex = lua_gettop(L);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_rawget(L, moduleIndex);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, info.table);
+  int classTable = lua_gettop(L);
+  if (lua_istable(L, classTable - 1) && !lua_rawequal(L, classTable - 1, classTable)) {
+    // A table is there already (a module of the same name): it becomes the
+    // class table, with the class's members copied in and its metatable.
+    int existing = classTable - 1;
+    lua_pushnil(L);
+    while (lua_next(L, classTable)) {
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, existing);
+    }
+    lua_getmetatable(L, classTable);
+    lua_setmetatable(L, existing);
+    luaL_unref(L, LUA_REGISTRYINDEX, info.table);
+    lua_pushvalue(L, existing);
+    info.table = luaL_ref(L, LUA_REGISTRYINDEX);
+  } else {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, classTable);
+    lua_rawset(L, moduleIndex);
+  }
+  lua_settop(L, moduleIndex - 1);
+}
+
+void PushConstructorDispatch(lua_State* L, ClassInfo& info) {
+  lua_pushlightuserdata(L, &info);
+  lua_pushcclosure(L, ConstructorDispatch, 1);
+}
+
+}  // namespace gh::lua::detail

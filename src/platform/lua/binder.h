@@ -1,0 +1,403 @@
+#pragma once
+// Registers host classes into a tree of Lua modules (nested global tables).
+//
+//   gh::lua::Binder b(state);
+//   b.Module("Game").StaticClass("GameSocket")
+//       .Function("Connect", &ConnectDefault, &ConnectNamed)   // overloads
+//       .Event("OnMessageReceived", &GameSocket::OnMessageReceived);
+//   b.Module("Game.Fishes").Class<FishScript, Game::InjectableScript>("FishScript")
+//       .Function("SetSpeedScale", &FishScript::SetSpeedScale)
+//       .Property("SpeedScale", &FishScript::SpeedScale)                 // read-only
+//       .Property("Color", &FishScript::GetColor, &FishScript::SetColor);
+//   b.Module("System").CallbackKind<bool(int)>("Predicate_int");
+//
+// A class table holds the class's functions (static and instance alike:
+// scripts call static ones with a dot, instance ones with a colon), "New"
+// when it has constructors, and reaches static properties and the members
+// of its base classes through its metatable. Instances (userdata) find, in
+// order: their peer table, then per class up the chain its functions and
+// its property getters. Writing a field calls a setter, else stores into
+// the peer table, else is an error. A base class may be registered before
+// or after the classes derived from it.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "platform/lua/callback_binding.h"
+#include "platform/lua/context.h"
+#include "platform/lua/function.h"
+#include "platform/lua/object.h"
+#include "platform/lua/ref.h"
+#include "platform/lua/state.h"
+
+namespace gh::lua {
+
+class ModuleBuilder;
+
+class Binder {
+ public:
+  explicit Binder(State& state) : Binder(state.L()) {}
+  explicit Binder(lua_State* L) : L_(L), context_(&Context::Of(L)) {}
+
+  lua_State* L() const { return L_; }
+  Context& context() const { return *context_; }
+
+  // The global table, and a module by its dotted path ("Game.Billiards"),
+  // made when missing.
+  ModuleBuilder Root() const;
+  ModuleBuilder Module(std::string_view path) const;
+
+ private:
+  lua_State* L_;
+  Context* context_;
+};
+
+namespace detail {
+
+// Pops the value on top of the stack into table[name] (a registry reference).
+void SetTableField(lua_State* L, int tableRef, std::string_view name);
+void SetTableField(lua_State* L, const TableRef& table, std::string_view name);
+// The table at parent[name], made when missing.
+TableRef ChildTable(lua_State* L, const TableRef& parent, std::string_view name);
+// Names the class and puts its class table at module[name] (merging with a
+// table already there, such as a module of the same name).
+void PlaceClass(lua_State* L, const TableRef& module, const std::string& modulePath,
+                std::string_view name, ClassInfo& info);
+// The Lua function "New" of a class: chooses among its constructors.
+void PushConstructorDispatch(lua_State* L, ClassInfo& info);
+
+template <class M>
+struct MemberPointer;
+template <class V, class C>
+struct MemberPointer<V C::*> {
+  using Class = C;
+  using Value = V;
+};
+
+template <class P>
+constexpr bool kIsVariable = std::is_pointer_v<P> && !std::is_function_v<std::remove_pointer_t<P>>;
+
+template <class G>
+int CallGetter(lua_State* L) {
+  Bound<G>& bound = BoundOf<G>(L);
+  return Guarded(L, [&] {
+    if constexpr (std::is_member_object_pointer_v<G>) {
+      auto& self = lua::Check<typename MemberPointer<G>::Class&>(L, 1);
+      PushResultValue(L, self.*(bound.f));
+      return 1;
+    } else {
+      return Invoke(bound.f, L, 1);
+    }
+  });
+}
+
+template <class S>
+int CallSetter(lua_State* L) {
+  Bound<S>& bound = BoundOf<S>(L);
+  return Guarded(L, [&] {
+    if constexpr (std::is_member_object_pointer_v<S>) {
+      auto& self = lua::Check<typename MemberPointer<S>::Class&>(L, 1);
+      self.*(bound.f) = lua::Check<typename MemberPointer<S>::Value>(L, 2);
+    } else {
+      Invoke(bound.f, L, 1);
+    }
+    return 0;
+  });
+}
+
+template <class G>
+int CallStaticGetter(lua_State* L) {
+  Bound<G>& bound = BoundOf<G>(L);
+  return Guarded(L, [&] {
+    if constexpr (kIsVariable<G>) {
+      PushResultValue(L, *bound.f);
+      return 1;
+    } else {
+      return Invoke(bound.f, L, 1);
+    }
+  });
+}
+
+template <class S>
+int CallStaticSetter(lua_State* L) {
+  Bound<S>& bound = BoundOf<S>(L);
+  return Guarded(L, [&] {
+    if constexpr (kIsVariable<S>) {
+      *bound.f = lua::Check<std::remove_pointer_t<S>>(L, 1);
+    } else {
+      Invoke(bound.f, L, 1);
+    }
+    return 0;
+  });
+}
+
+template <class F>
+void PushAccessor(lua_State* L, Context& context, const std::string& owner, std::string_view name,
+                  F f, lua_CFunction call) {
+  PushBoundData(L, std::move(f), context.AddFunctionInfo(owner, std::string(name)));
+  lua_pushcclosure(L, call, 1);
+}
+
+template <class T, class... A>
+std::shared_ptr<T> MakeShared(A... args) {
+  return std::make_shared<T>(std::forward<A>(args)...);
+}
+
+template <class T, class... A>
+bool ConstructorMatches(lua_State* L, int first, int count) {
+  return Matches<std::shared_ptr<T> (*)(A...)>(L, first, count);
+}
+
+template <class T, class... A>
+int ConstructorInvoke(lua_State* L, int first) {
+  auto make = &MakeShared<T, A...>;
+  return Invoke(make, L, first);
+}
+
+template <class Sig>
+struct FactoryOf;
+template <class R, class... A>
+struct FactoryOf<R(A...)> {
+  static constexpr lua_CFunction value = &CallbackFactory<R, A...>;
+};
+
+}  // namespace detail
+
+// What class tables and static classes share: functions, static
+// properties, static events, constants and enumerations.
+template <class D>
+class MembersBuilder {
+ public:
+  MembersBuilder(lua_State* L, Context& context, ClassInfo& info)
+      : L_(L), context_(&context), info_(&info) {}
+
+  ClassInfo& info() const { return *info_; }
+  lua_State* L() const { return L_; }
+
+  // One callable, or several overloads chosen by argument count and types.
+  template <class... F>
+  D& Function(std::string_view name, F... f) {
+    PushFunction(L_, context_->AddFunctionInfo(info_->fullName, std::string(name)),
+                 std::move(f)...);
+    detail::SetTableField(L_, info_->table, name);
+    return self();
+  }
+
+  // A static property: a getter callable R() or a pointer to a variable
+  // (read-only), with a setter callable void(V) or the same pointer.
+  template <class G>
+  D& StaticProperty(std::string_view name, G getter) {
+    detail::PushAccessor(L_, *context_, info_->fullName, name, std::move(getter),
+                         &detail::CallStaticGetter<G>);
+    detail::SetTableField(L_, info_->staticGetters, name);
+    return self();
+  }
+  template <class G, class S>
+  D& StaticProperty(std::string_view name, G getter, S setter) {
+    StaticProperty(name, std::move(getter));
+    detail::PushAccessor(L_, *context_, info_->fullName, name, std::move(setter),
+                         &detail::CallStaticSetter<S>);
+    detail::SetTableField(L_, info_->staticSetters, name);
+    return self();
+  }
+
+  // A static event (an event with static storage, or a singleton's).
+  template <class Sig>
+  D& Event(std::string_view name, ::gh::Event<Sig>* event) {
+    std::string full = info_->fullName + "." + std::string(name);
+    auto getter = [event, full](lua_State* L) -> int {
+      PushEventObject(L, std::make_shared<EventHolder<Sig>>(*event, full), nullptr, nullptr);
+      return 1;
+    };
+    auto setter = [event, full](lua_State* L) -> int {
+      EventHolder<Sig> holder(*event, full);
+      AssignEvent(L, holder, 1);
+      return 0;
+    };
+    return StaticProperty(name, std::move(getter), std::move(setter));
+  }
+
+  // A constant field.
+  template <class V>
+  D& Value(std::string_view name, const V& value) {
+    lua::Push(L_, value);
+    detail::SetTableField(L_, info_->table, name);
+    return self();
+  }
+
+ protected:
+  D& self() { return static_cast<D&>(*this); }
+
+  lua_State* L_;
+  Context* context_;
+  ClassInfo* info_;
+};
+
+// A static class: a library of functions and static members.
+class StaticClassBuilder : public MembersBuilder<StaticClassBuilder> {
+ public:
+  using MembersBuilder::MembersBuilder;
+};
+
+template <class T>
+class ClassBuilder : public MembersBuilder<ClassBuilder<T>> {
+  using Base = MembersBuilder<ClassBuilder<T>>;
+  using Base::context_;
+  using Base::info_;
+  using Base::L_;
+
+ public:
+  using Base::Base;
+  using Base::Event;
+
+  // An instance property: a getter (member function, member pointer, or a
+  // callable taking T&), with a setter (member function taking the value,
+  // member pointer, or a callable (T&, V)) when writable.
+  template <class G>
+  ClassBuilder& Property(std::string_view name, G getter) {
+    detail::PushAccessor(L_, *context_, info_->fullName, name, std::move(getter),
+                         &detail::CallGetter<G>);
+    detail::SetTableField(L_, info_->getters, name);
+    return *this;
+  }
+  template <class G, class S>
+  ClassBuilder& Property(std::string_view name, G getter, S setter) {
+    Property(name, std::move(getter));
+    detail::PushAccessor(L_, *context_, info_->fullName, name, std::move(setter),
+                         &detail::CallSetter<S>);
+    detail::SetTableField(L_, info_->setters, name);
+    return *this;
+  }
+
+  // An instance event (a gh::Event member). The event object checks that the
+  // object still lives (engine objects) or keeps it alive (value objects).
+  template <class Sig, class C>
+  ClassBuilder& Event(std::string_view name, ::gh::Event<Sig> C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    std::string full = info_->fullName + "." + std::string(name);
+    auto getter = [member, full](lua_State* L) -> int {
+      C& self = lua::Check<C&>(L, 1);
+      Box* box = ToBox(L, 1);
+      PushEventObject(L, std::make_shared<EventHolder<Sig>>(self.*member, full), box->life,
+                      box->owner);
+      return 1;
+    };
+    auto setter = [member, full](lua_State* L) -> int {
+      C& self = lua::Check<C&>(L, 1);
+      EventHolder<Sig> holder(self.*member, full);
+      AssignEvent(L, holder, 2);
+      return 0;
+    };
+    return Property(name, std::move(getter), std::move(setter));
+  }
+
+  // A constructor for "New" (several calls add overloads). The object is a
+  // value object owned by Lua (and by host code holding its shared_ptr).
+  template <class... A>
+  ClassBuilder& Constructor() {
+    static_assert(!std::is_base_of_v<Object, T>, "engine objects are created by their world");
+    info_->constructors.push_back(
+        Overload{&detail::ConstructorMatches<T, A...>, &detail::ConstructorInvoke<T, A...>});
+    detail::PushConstructorDispatch(L_, *info_);
+    detail::SetTableField(L_, info_->table, "New");
+    return *this;
+  }
+};
+
+class ModuleBuilder {
+ public:
+  ModuleBuilder(lua_State* L, TableRef table, std::string path)
+      : L_(L), context_(&Context::Of(L)), table_(std::move(table)), path_(std::move(path)) {}
+
+  const std::string& path() const { return path_; }
+  const TableRef& table() const { return table_; }
+
+  // A nested module ("Billiards" in "Game" is "Game.Billiards").
+  ModuleBuilder Module(std::string_view name) const {
+    return ModuleBuilder(L_, detail::ChildTable(L_, table_, name), Join(name));
+  }
+
+  // A class, with its base class when Base is not void (bound as well,
+  // before or after this one).
+  template <class T, class Base = void>
+  ClassBuilder<T> Class(std::string_view name) const {
+    ClassInfo& info = context_->ClassFor(typeid(T));
+    if constexpr (!std::is_void_v<Base>) {
+      static_assert(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>);
+      info.base = &context_->ClassFor(typeid(Base));
+      info.toBase = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
+    }
+    detail::PlaceClass(L_, table_, path_, name, info);
+    return ClassBuilder<T>(L_, *context_, info);
+  }
+
+  StaticClassBuilder StaticClass(std::string_view name) const {
+    ClassInfo& info = context_->StaticClassFor(Join(name));
+    detail::PlaceClass(L_, table_, path_, name, info);
+    return StaticClassBuilder(L_, *context_, info);
+  }
+
+  // An enumeration: a table of named numbers, with IntToEnum(n).
+  template <class E>
+  const ModuleBuilder& Enum(std::string_view name,
+                            std::initializer_list<std::pair<const char*, E>> values) const {
+    StaticClassBuilder e = StaticClass(name);
+    for (const auto& [key, value] : values) e.Value(key, value);
+    e.Function("IntToEnum", [](std::underlying_type_t<E> n) { return n; });
+    return *this;
+  }
+
+  // The factory of a callback kind: name(f [, self]) in Lua.
+  template <class Sig>
+  const ModuleBuilder& CallbackKind(std::string_view name) const {
+    context_->SetCallbackKindName(typeid(::gh::Callback<Sig>), Join(name));
+    lua_pushcfunction(L_, detail::FactoryOf<Sig>::value);
+    detail::SetTableField(L_, table_, name);
+    return *this;
+  }
+
+  template <class... F>
+  const ModuleBuilder& Function(std::string_view name, F... f) const {
+    PushFunction(L_, context_->AddFunctionInfo(path_, std::string(name)), std::move(f)...);
+    detail::SetTableField(L_, table_, name);
+    return *this;
+  }
+
+  template <class V>
+  const ModuleBuilder& Value(std::string_view name, const V& value) const {
+    lua::Push(L_, value);
+    detail::SetTableField(L_, table_, name);
+    return *this;
+  }
+
+ private:
+  std::string Join(std::string_view name) const {
+    return path_.empty() ? std::string(name) : path_ + "." + std::string(name);
+  }
+
+  lua_State* L_;
+  Context* context_;
+  TableRef table_;
+  std::string path_;
+};
+
+inline ModuleBuilder Binder::Root() const {
+  lua_pushvalue(L_, LUA_GLOBALSINDEX);
+  TableRef globals = TableRef::FromStack(L_, -1);
+  lua_pop(L_, 1);
+  return ModuleBuilder(L_, std::move(globals), "");
+}
+
+inline ModuleBuilder Binder::Module(std::string_view path) const {
+  ModuleBuilder m = Root();
+  while (!path.empty()) {
+    size_t dot = path.find('.');
+    m = m.Module(path.substr(0, dot));
+    path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+  }
+  return m;
+}
+
+}  // namespace gh::lua

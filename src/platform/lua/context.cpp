@@ -1,0 +1,371 @@
+#include "platform/lua/context.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/lua/callback_binding.h"
+#include "platform/lua/object.h"
+
+namespace gh::lua {
+namespace {
+
+ClassInfo& UpvalueClass(lua_State* L) {
+  return *static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+// Looks `key` (at 2) up in the table of registry reference `ref`; leaves the
+// value on top (possibly nil).
+void RawFieldOf(lua_State* L, int ref) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
+// __index of instances: the peer table first, then each class up the chain:
+// its functions, then its property getters.
+int InstanceIndex(lua_State* L) {
+  lua_getfenv(L, 1);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, -2);
+  if (!lua_isnil(L, -1)) return 1;
+  lua_settop(L, 2);
+  for (ClassInfo* c = &UpvalueClass(L); c; c = c->base) {
+    RawFieldOf(L, c->table);
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 1);
+    RawFieldOf(L, c->getters);
+    if (!lua_isnil(L, -1)) {
+      lua_pushvalue(L, 1);
+      lua_call(L, 1, 1);
+      return 1;
+    }
+    lua_pop(L, 1);
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+const char* KeyText(lua_State* L, int index) {
+  return lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : luaL_typename(L, index);
+}
+
+// __newindex of instances: a property setter up the chain, else the peer.
+int InstanceNewIndex(lua_State* L) {
+  ClassInfo& cls = UpvalueClass(L);
+  for (ClassInfo* c = &cls; c; c = c->base) {
+    RawFieldOf(L, c->setters);
+    if (!lua_isnil(L, -1)) {
+      lua_pushvalue(L, 1);
+      lua_pushvalue(L, 3);
+      lua_call(L, 2, 0);
+      return 0;
+    }
+    lua_pop(L, 1);
+    RawFieldOf(L, c->getters);
+    if (!lua_isnil(L, -1))
+      return luaL_error(L, "property '%s' of %s is read-only", KeyText(L, 2),
+                        cls.DisplayName().c_str());
+    lua_pop(L, 1);
+  }
+  lua_getfenv(L, 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, Context::Of(L).noPeerTable());
+  if (lua_rawequal(L, -1, -2))
+    return luaL_error(L, "field or property '%s' does not exist in %s", KeyText(L, 2),
+                      cls.DisplayName().c_str());
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  lua_rawset(L, -3);
+  return 0;
+}
+
+// __index of class tables: static properties, then members of the bases.
+int StaticIndex(lua_State* L) {
+  ClassInfo& cls = UpvalueClass(L);
+  for (ClassInfo* c = &cls; c; c = c->base) {
+    RawFieldOf(L, c->staticGetters);
+    if (!lua_isnil(L, -1)) {
+      lua_call(L, 0, 1);
+      return 1;
+    }
+    lua_pop(L, 1);
+    if (c != &cls) {
+      RawFieldOf(L, c->table);
+      if (!lua_isnil(L, -1)) return 1;
+      lua_pop(L, 1);
+    }
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+// __newindex of class tables: static property setters; other fields are
+// stored in the table (scripts may add helpers to a class).
+int StaticNewIndex(lua_State* L) {
+  ClassInfo& cls = UpvalueClass(L);
+  for (ClassInfo* c = &cls; c; c = c->base) {
+    RawFieldOf(L, c->staticSetters);
+    if (!lua_isnil(L, -1)) {
+      lua_pushvalue(L, 3);
+      lua_call(L, 1, 0);
+      return 0;
+    }
+    lua_pop(L, 1);
+    RawFieldOf(L, c->staticGetters);
+    if (!lua_isnil(L, -1))
+      return luaL_error(L, "property '%s' of %s is read-only", KeyText(L, 2),
+                        cls.DisplayName().c_str());
+    lua_pop(L, 1);
+  }
+  lua_settop(L, 3);
+  lua_rawset(L, 1);
+  return 0;
+}
+
+int BoxEq(lua_State* L) {
+  Box* a = ToBox(L, 1);
+  Box* b = ToBox(L, 2);
+  lua_pushboolean(L, a && b && a->identity == b->identity);
+  return 1;
+}
+
+int BoxToString(lua_State* L) {
+  Box* box = ToBox(L, 1);
+  if (!box) return 0;
+  if (!box->Alive())
+    lua_pushfstring(L, "%s (destroyed)", box->cls->DisplayName().c_str());
+  else
+    lua_pushfstring(L, "%s: %p", box->cls->DisplayName().c_str(), box->identity);
+  return 1;
+}
+
+int BoxGc(lua_State* L) {
+  if (Box* box = ToBox(L, 1)) box->~Box();
+  return 0;
+}
+
+int BoundGc(lua_State* L) {
+  auto* header = static_cast<detail::BoundHeader*>(lua_touserdata(L, 1));
+  if (header && header->destroy) header->destroy(header);
+  return 0;
+}
+
+// gh.setpeer(object, table or nil): the table whose fields Lua finds when it
+// indexes the object (and where it stores new fields).
+int SetPeer(lua_State* L) {
+  if (!ToBox(L, 1)) RaiseTypeError(L, 1, "host object");
+  if (lua_isnoneornil(L, 2)) {
+    lua_settop(L, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Context::Of(L).noPeerTable());
+  } else {
+    luaL_checktype(L, 2, LUA_TTABLE);
+    lua_settop(L, 2);
+  }
+  lua_setfenv(L, 1);
+  return 0;
+}
+
+int GetPeer(lua_State* L) {
+  if (!ToBox(L, 1)) RaiseTypeError(L, 1, "host object");
+  lua_getfenv(L, 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, Context::Of(L).noPeerTable());
+  if (lua_rawequal(L, -1, -2))
+    lua_pushnil(L);
+  else
+    lua_pop(L, 1);
+  return 1;
+}
+
+// gh.isnull(value): nil, or a host object that has been destroyed.
+int IsNull(lua_State* L) {
+  Box* box = ToBox(L, 1);
+  lua_pushboolean(L, lua_isnoneornil(L, 1) || (box && !box->Alive()));
+  return 1;
+}
+
+// (table, key) -> table[key], with metamethods; called protected.
+int GetField(lua_State* L) {
+  lua_settop(L, 2);
+  lua_gettable(L, 1);
+  return 1;
+}
+
+int NewRef(lua_State* L) {
+  lua_newtable(L);
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void SetFunction(lua_State* L, const char* name, lua_CFunction f) {
+  lua_pushcfunction(L, f);
+  lua_setfield(L, -2, name);
+}
+
+}  // namespace
+
+std::string TypeName(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : type.name();
+  std::free(name);
+  return out;
+}
+
+Context::Context(lua_State* L, std::shared_ptr<StateToken> token)
+    : L_(L), token_(std::move(token)) {
+  lua_pushlightuserdata(L, this);
+  if (luaL_ref(L, LUA_REGISTRYINDEX) != kContextSlot)
+    throw std::logic_error("the binding context must take the first registry reference");
+
+  lua_newtable(L);
+  noPeer_ = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L, GetField);
+  getField_ = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  // The metamethods every class shares: Lua 5.1 calls __eq only when both
+  // operands have the very same function.
+  lua_newtable(L);
+  SetFunction(L, "__eq", BoxEq);
+  SetFunction(L, "__tostring", BoxToString);
+  SetFunction(L, "__gc", BoxGc);
+  shared_ = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_newtable(L);
+  SetFunction(L, "__gc", BoundGc);
+  boundMetatable_ = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  // The peer functions, at the global path "gh.setpeer".
+  lua_newtable(L);
+  SetFunction(L, "setpeer", SetPeer);
+  SetFunction(L, "getpeer", GetPeer);
+  SetFunction(L, "isnull", IsNull);
+  lua_setfield(L, LUA_GLOBALSINDEX, "gh");
+
+  callbackClass_ = &ClassFor(typeid(CallbackHolderBase));
+  eventClass_ = &ClassFor(typeid(EventHolderBase));
+  InitCallbackClasses(*this);
+}
+
+Context::~Context() = default;
+
+void Context::InitClass(ClassInfo& info) {
+  lua_State* L = L_;
+  info.getters = NewRef(L);
+  info.setters = NewRef(L);
+  info.staticGetters = NewRef(L);
+  info.staticSetters = NewRef(L);
+
+  lua_newtable(L);  // the class table, with static access through its metatable
+  lua_newtable(L);
+  lua_pushlightuserdata(L, &info);
+  lua_pushcclosure(L, StaticIndex, 1);
+  lua_setfield(L, -2, "__index");
+  lua_pushlightuserdata(L, &info);
+  lua_pushcclosure(L, StaticNewIndex, 1);
+  lua_setfield(L, -2, "__newindex");
+  lua_setmetatable(L, -2);
+  info.table = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);  // the metatable of instances
+  lua_pushlightuserdata(L, &info);
+  lua_pushcclosure(L, InstanceIndex, 1);
+  lua_setfield(L, -2, "__index");
+  lua_pushlightuserdata(L, &info);
+  lua_pushcclosure(L, InstanceNewIndex, 1);
+  lua_setfield(L, -2, "__newindex");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, shared_);
+  for (const char* name : {"__eq", "__tostring", "__gc"}) {
+    lua_getfield(L, -1, name);
+    lua_setfield(L, -3, name);
+  }
+  lua_pop(L, 1);
+  info.metatable = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+ClassInfo& Context::ClassFor(const std::type_info& type) {
+  if (ClassInfo* found = FindClass(type)) return *found;
+  ClassInfo& info = classes_.emplace_back();
+  info.type = &type;
+  info.name = TypeName(type);
+  InitClass(info);
+  byType_[std::type_index(type)] = &info;
+  return info;
+}
+
+ClassInfo* Context::FindClass(const std::type_info& type) const {
+  auto it = byType_.find(std::type_index(type));
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+ClassInfo& Context::StaticClassFor(const std::string& fullName) {
+  auto it = staticByName_.find(fullName);
+  if (it != staticByName_.end()) return *it->second;
+  ClassInfo& info = classes_.emplace_back();
+  info.fullName = fullName;
+  info.name = fullName.substr(fullName.rfind('.') + 1);
+  info.registered = true;
+  InitClass(info);
+  staticByName_[fullName] = &info;
+  return info;
+}
+
+const FunctionInfo* Context::AddFunctionInfo(std::string owner, std::string name) {
+  return &functions_.emplace_back(FunctionInfo{std::move(owner), std::move(name)});
+}
+
+bool Context::PushCachedObject(std::uint64_t instanceId) {
+  auto it = objects_.find(instanceId);
+  if (it == objects_.end()) return false;
+  if (!it->second.life->alive) {
+    luaL_unref(L_, LUA_REGISTRYINDEX, it->second.ref);
+    objects_.erase(it);
+    return false;
+  }
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, it->second.ref);
+  return true;
+}
+
+void Context::CacheObject(std::uint64_t instanceId, const std::shared_ptr<Lifetime>& life) {
+  lua_pushvalue(L_, -1);
+  objects_[instanceId] = CachedObject{luaL_ref(L_, LUA_REGISTRYINDEX), life};
+  if (objects_.size() >= sweepAt_) SweepObjects();
+}
+
+// Drops the userdata of destroyed objects; runs when the cache has doubled
+// since the last sweep, so its cost per push stays constant.
+void Context::SweepObjects() {
+  for (auto it = objects_.begin(); it != objects_.end();) {
+    if (it->second.life->alive) {
+      ++it;
+    } else {
+      luaL_unref(L_, LUA_REGISTRYINDEX, it->second.ref);
+      it = objects_.erase(it);
+    }
+  }
+  sweepAt_ = std::max<size_t>(256, objects_.size() * 2);
+}
+
+void Context::SetCallbackKindName(std::type_index kind, std::string name) {
+  kindNames_.try_emplace(kind, std::move(name));
+}
+
+const std::string* Context::CallbackKindName(std::type_index kind) const {
+  auto it = kindNames_.find(kind);
+  return it == kindNames_.end() ? nullptr : &it->second;
+}
+
+void Context::RunCloseHooks() {
+  while (!closeHooks_.empty()) {
+    auto hook = std::move(closeHooks_.back());
+    closeHooks_.pop_back();
+    try {
+      hook();
+    } catch (const std::exception& e) {
+      logger_.Error("close hook failed: {0}", e.what());
+    }
+  }
+}
+
+}  // namespace gh::lua

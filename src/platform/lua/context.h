@@ -1,0 +1,154 @@
+#pragma once
+// The binding layer's bookkeeping for one Lua state: bound classes, the cache
+// that gives one engine object one userdata (so its peer table stays with
+// it), callback kind names, payload converters and close hooks. Owned by
+// State; found from any thread of the state through the registry.
+#include <any>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/object.h"
+#include "platform/log/logger.h"
+#include "platform/lua/lua_api.h"
+#include "platform/lua/state.h"
+
+namespace gh::lua {
+
+// Names of a bound operation, for error messages.
+struct FunctionInfo {
+  std::string owner;  // "Game.GameSocket"
+  std::string name;   // "SendMessage"
+};
+
+// One candidate of an overloaded operation: tried when the argument count
+// fits and every argument passes its type test.
+struct Overload {
+  bool (*matches)(lua_State* L, int first, int count) = nullptr;
+  int (*invoke)(lua_State* L, int first) = nullptr;
+};
+
+// A class known to a state. Met first as somebody's base, it is a placeholder
+// until its own registration names it.
+struct ClassInfo {
+  std::string name;                      // "GameSocket"
+  std::string fullName;                  // "Game.GameSocket"
+  const std::type_info* type = nullptr;  // null for static classes
+  ClassInfo* base = nullptr;
+  void* (*toBase)(void*) = nullptr;  // converts a pointer of this class to one of its base
+  bool registered = false;
+  // Registry references: the class table (functions, "New", static fields),
+  // instance getters and setters, static getters and setters, and the
+  // metatable of instances.
+  int table = LUA_NOREF;
+  int getters = LUA_NOREF;
+  int setters = LUA_NOREF;
+  int staticGetters = LUA_NOREF;
+  int staticSetters = LUA_NOREF;
+  int metatable = LUA_NOREF;
+  std::vector<Overload> constructors;
+
+  bool IsA(const ClassInfo* other) const {
+    for (const ClassInfo* c = this; c; c = c->base)
+      if (c == other) return true;
+    return false;
+  }
+  const std::string& DisplayName() const { return fullName.empty() ? name : fullName; }
+};
+
+// The readable name of a C++ type ("Game::GameSocket").
+std::string TypeName(const std::type_info& type);
+
+class Context {
+ public:
+  Context(lua_State* L, std::shared_ptr<StateToken> token);
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  // The context of the state that L belongs to (any of its threads).
+  static Context& Of(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kContextSlot);
+    auto* context = static_cast<Context*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return *context;
+  }
+
+  lua_State* L() const { return L_; }
+  const std::shared_ptr<StateToken>& token() const { return token_; }
+  std::uint64_t serial() const { return token_->serial; }
+  const Logger& logger() const { return logger_; }
+
+  // Classes: by C++ type (a placeholder is made on first sight), or a new
+  // static class (a library) without a type.
+  ClassInfo& ClassFor(const std::type_info& type);
+  ClassInfo* FindClass(const std::type_info& type) const;
+  ClassInfo& StaticClassFor(const std::string& fullName);
+  // Names of bound operations live as long as the state.
+  const FunctionInfo* AddFunctionInfo(std::string owner, std::string name);
+  // The class of callback and event objects.
+  ClassInfo& CallbackClass() const { return *callbackClass_; }
+  ClassInfo& EventClass() const { return *eventClass_; }
+
+  // Engine objects: the one userdata of a live object, if pushed before.
+  bool PushCachedObject(std::uint64_t instanceId);
+  // Remembers the userdata on top of the stack for that object (leaves it there).
+  void CacheObject(std::uint64_t instanceId, const std::shared_ptr<Lifetime>& life);
+
+  // Names of callback kinds made by factories ("System.Action_int").
+  void SetCallbackKindName(std::type_index kind, std::string name);
+  const std::string* CallbackKindName(std::type_index kind) const;
+
+  // Converters for event payloads of host types (std::any holding T).
+  using AnyPusher = void (*)(lua_State* L, const std::any& value);
+  void SetAnyPusher(std::type_index type, AnyPusher pusher) { anyPushers_[type] = pusher; }
+  AnyPusher FindAnyPusher(std::type_index type) const {
+    auto it = anyPushers_.find(type);
+    return it == anyPushers_.end() ? nullptr : it->second;
+  }
+
+  // Run (in reverse order of adding) when the state closes, while Lua still works.
+  void AtClose(std::function<void()> hook) { closeHooks_.push_back(std::move(hook)); }
+  void RunCloseHooks();
+
+  // Registry references of shared helpers.
+  int noPeerTable() const { return noPeer_; }
+  int getFieldFunction() const { return getField_; }
+  int boundMetatable() const { return boundMetatable_; }
+
+  static constexpr int kContextSlot = 1;  // registry index of this context
+
+ private:
+  void InitClass(ClassInfo& info);
+  void SweepObjects();
+
+  lua_State* L_;
+  std::shared_ptr<StateToken> token_;
+  Logger logger_{"Lua"};
+  std::deque<ClassInfo> classes_;
+  std::unordered_map<std::type_index, ClassInfo*> byType_;
+  std::unordered_map<std::string, ClassInfo*> staticByName_;
+  std::deque<FunctionInfo> functions_;
+  ClassInfo* callbackClass_ = nullptr;
+  ClassInfo* eventClass_ = nullptr;
+  struct CachedObject {
+    int ref;
+    std::shared_ptr<Lifetime> life;
+  };
+  std::unordered_map<std::uint64_t, CachedObject> objects_;
+  size_t sweepAt_ = 256;
+  std::unordered_map<std::type_index, std::string> kindNames_;
+  std::unordered_map<std::type_index, AnyPusher> anyPushers_;
+  std::vector<std::function<void()>> closeHooks_;
+  int noPeer_ = LUA_NOREF;
+  int getField_ = LUA_NOREF;
+  int shared_ = LUA_NOREF;
+  int boundMetatable_ = LUA_NOREF;
+};
+
+}  // namespace gh::lua

@@ -1,0 +1,48 @@
+#include "platform/lua/guard.h"
+
+#include <string>
+
+#include "platform/lua/context.h"
+#include "platform/lua/function.h"
+
+namespace gh::lua {
+
+void RaiseInvalidArguments(lua_State* L, std::string_view fullName, std::string_view operation) {
+  lua_pushliteral(L, "invalid arguments to method: ");
+  lua_pushlstring(L, fullName.data(), fullName.size());
+  lua_pushliteral(L, ".");
+  lua_pushlstring(L, operation.data(), operation.size());
+  lua_concat(L, 4);
+  lua_error(L);
+  std::terminate();
+}
+
+void RaiseInvalidConstructorArguments(lua_State* L, std::string_view fullName) {
+  lua_pushliteral(L, "invalid arguments to ctor method: ");
+  lua_pushlstring(L, fullName.data(), fullName.size());
+  lua_pushliteral(L, ".New");
+  lua_concat(L, 3);
+  lua_error(L);
+  std::terminate();
+}
+
+void RaiseTypeError(lua_State* L, int index, const char* expected) {
+  luaL_typerror(L, index, expected);
+  std::terminate();
+}
+
+void RaiseInvalidArgumentsHere(lua_State* L) {
+  auto* header = static_cast<detail::BoundHeader*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (!header || !header->info) luaL_error(L, "invalid arguments");
+  RaiseInvalidArguments(L, header->info->owner, header->info->name);
+}
+
+namespace detail {
+
+void SetBoundFinalizer(lua_State* L) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, Context::Of(L).boundMetatable());
+  lua_setmetatable(L, -2);
+}
+
+}  // namespace detail
+}  // namespace gh::lua

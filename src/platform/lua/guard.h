@@ -1,0 +1,78 @@
+#pragma once
+// The two guards every binding uses, and the errors bindings raise.
+//
+// Guarded(L, body): runs a bound operation; a C++ exception it throws becomes
+// a Lua error. The message is copied into a fixed buffer inside the handler
+// and the Lua error is raised only after the catch block has ended, so no
+// exception is live while Lua unwinds. Only std::exception is caught: Lua's
+// own errors (C++ exceptions of the interpreter's types in both flavours)
+// pass through untouched, as they must.
+//
+// GH_LUA_STACK_CHECK(L, delta): in debug builds, asserts at the end of the
+// scope that the stack grew by exactly `delta` (skipped while unwinding).
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "platform/lua/lua_api.h"
+
+namespace gh::lua {
+
+// Raises a Lua error with that message (never returns).
+[[noreturn]] inline void RaiseError(lua_State* L, std::string_view message) {
+  lua_pushlstring(L, message.data(), message.size());
+  lua_error(L);
+  std::terminate();  // lua_error does not return
+}
+
+template <class F>
+int Guarded(lua_State* L, F&& body) {
+  char message[512];
+  size_t length = 0;
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    const char* what = e.what();
+    length = std::min(std::strlen(what), sizeof message - 1);
+    std::memcpy(message, what, length);
+  }
+  RaiseError(L, std::string_view(message, length));
+}
+
+// "invalid arguments to method: Game.GameSocket.SendMessage"
+[[noreturn]] void RaiseInvalidArguments(lua_State* L, std::string_view fullName,
+                                        std::string_view operation);
+// "invalid arguments to ctor method: Game.UIToast.New"
+[[noreturn]] void RaiseInvalidConstructorArguments(lua_State* L, std::string_view fullName);
+// "bad argument #2 to 'Connect' (number expected, got nil)" in Lua's own words.
+[[noreturn]] void RaiseTypeError(lua_State* L, int index, const char* expected);
+
+class StackCheck {
+ public:
+  StackCheck(lua_State* L, int delta)
+      : L_(L), expected_(lua_gettop(L) + delta), exceptions_(std::uncaught_exceptions()) {}
+  ~StackCheck() {
+    if (std::uncaught_exceptions() == exceptions_)
+      assert(lua_gettop(L_) == expected_ && "Lua stack unbalanced");
+  }
+  StackCheck(const StackCheck&) = delete;
+  StackCheck& operator=(const StackCheck&) = delete;
+
+ private:
+  lua_State* L_;
+  int expected_;
+  int exceptions_;
+};
+
+}  // namespace gh::lua
+
+#ifdef NDEBUG
+#define GH_LUA_STACK_CHECK(L, delta) ((void)0)
+#else
+#define GH_LUA_STACK_CHECK_CAT2(a, b) a##b
+#define GH_LUA_STACK_CHECK_CAT(a, b) GH_LUA_STACK_CHECK_CAT2(a, b)
+#define GH_LUA_STACK_CHECK(L, delta) \
+  ::gh::lua::StackCheck GH_LUA_STACK_CHECK_CAT(ghStackCheck_, __LINE__)((L), (delta))
+#endif

@@ -1,0 +1,253 @@
+// Classes, static classes, properties, overloads, constructors, host
+// objects, peers and errors, as scripts see them.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "platform/engine/object.h"
+#include "platform/lua/lua_fixture.h"
+
+namespace gh::lua {
+namespace {
+
+using testing::LuaTest;
+
+// A value class (made by New, owned by Lua and host together).
+struct Counter {
+  Counter() = default;
+  explicit Counter(int start) : value(start) {}
+  Counter(std::string n, int start) : value(start), name(std::move(n)) {}
+  virtual ~Counter() = default;
+  int value = 0;
+  std::string name;
+  void Add(int n) { value += n; }
+  int Get() const { return value; }
+  // Out parameters come back as further results.
+  std::tuple<bool, int> TryDivide(int by) const {
+    if (by == 0) return {false, 0};
+    return {true, value / by};
+  }
+};
+struct SpecialCounter : Counter {
+  int Twice() const { return value * 2; }
+};
+
+// An engine object (referenced by Lua, never owned).
+struct Probe : Object {
+  std::string label = "probe";
+  float speed = 1;
+  const std::string& Label() const { return label; }
+  void SetLabel(std::string s) { label = std::move(s); }
+};
+struct FastProbe : Probe {
+  int Boost() const { return 7; }
+};
+
+int destructions = 0;
+struct CountsDestruction {
+  ~CountsDestruction() { ++destructions; }
+};
+
+std::string configUrl = "http://a";
+
+class BinderTest : public LuaTest {
+ protected:
+  void SetUp() override {
+    destructions = 0;
+    configUrl = "http://a";
+    Binder b(state_);
+    ModuleBuilder test = b.Module("Test");
+    // Derived before base: the base is linked when it is registered.
+    test.Class<SpecialCounter, Counter>("SpecialCounter")
+        .Constructor<>()
+        .Function("Twice", &SpecialCounter::Twice);
+    test.Class<Counter>("Counter")
+        .Constructor<>()
+        .Constructor<int>()
+        .Constructor<std::string, int>()
+        .Function("Add", &Counter::Add)
+        .Function("Get", &Counter::Get)
+        .Function("TryDivide", &Counter::TryDivide)
+        .Function(
+            "Set", [](Counter& c, int v) { c.value = v; },
+            [](Counter& c, std::string s) { c.name = s; },
+            [](Counter& c, std::string s, int v) {
+              c.name = s;
+              c.value = v;
+            })
+        .Function("Fail",
+                  [](Counter&) {
+                    CountsDestruction guard;
+                    throw std::runtime_error("counter failed");
+                  })
+        .Function("CheckInside",
+                  [](lua_State* L) {
+                    CountsDestruction guard;
+                    lua_pushnumber(L,
+                                   Check<int>(L, 1) * 2);  // a Lua error unwinds through this frame
+                    return 1;
+                  })
+        .Property("value", &Counter::value, &Counter::value)
+        .Property("name", &Counter::name);
+    test.Class<Probe>("Probe")
+        .Property("label", &Probe::Label, &Probe::SetLabel)
+        .Property("speed", &Probe::speed, &Probe::speed);
+    test.StaticClass("Config")
+        .StaticProperty("Url", &configUrl, &configUrl)
+        .StaticProperty("Version", [] { return 3; })
+        .Function("Echo", [](std::string s) { return s; })
+        .Value("Limit", 10);
+    test.Enum<LogLevel>("Level", {{"Debug", LogLevel::Debug}, {"Error", LogLevel::Error}});
+  }
+};
+
+TEST_F(BinderTest, ConstructorsAreChosenByArgumentsAndReportMismatchesByFullName) {
+  EXPECT_EQ(Eval<int>("Test.Counter.New():Get()"), 0);
+  EXPECT_EQ(Eval<int>("Test.Counter.New(5):Get()"), 5);
+  EXPECT_EQ(Eval<std::string>("Test.Counter.New('c', 2).name"), "c");
+  EXPECT_EQ(ErrorOf("Test.Counter.New('c')"), "invalid arguments to ctor method: Test.Counter.New");
+  EXPECT_EQ(ErrorOf("Test.Counter.New(1, 2, 3)"),
+            "invalid arguments to ctor method: Test.Counter.New");
+}
+
+TEST_F(BinderTest, OverloadsAreChosenByCountAndTypeAndReportMismatchesByFullName) {
+  Run("c = Test.Counter.New() c:Set(4) c:Set('n') ");
+  EXPECT_EQ(Eval<int>("c.value"), 4);
+  EXPECT_EQ(Eval<std::string>("c.name"), "n");
+  Run("c:Set('m', 9)");
+  EXPECT_EQ(Eval<int>("c.value"), 9);
+  EXPECT_EQ(ErrorOf("c:Set(true)"), "invalid arguments to method: Test.Counter.Set");
+  EXPECT_EQ(ErrorOf("c:Set(1, 2)"), "invalid arguments to method: Test.Counter.Set");
+  EXPECT_EQ(ErrorOf("Test.Counter.Set(1)"), "invalid arguments to method: Test.Counter.Set");
+}
+
+TEST_F(BinderTest, MethodsPropertiesAndOutParameters) {
+  Run("c = Test.Counter.New(10) c:Add(5) Test.Counter.Add(c, 1)");  // colon and dot with explicit
+                                                                    // self
+  EXPECT_EQ(Eval<int>("c:Get()"), 16);
+  Run("c.value = 3");
+  EXPECT_EQ(Eval<int>("c.value"), 3);
+  Run("ok, q = c:TryDivide(2) bad, z = c:TryDivide(0)");
+  EXPECT_TRUE(Eval<bool>("ok and q == 1 and bad == false and z == 0"));
+  EXPECT_NE(ErrorOf("c.name = 'x'").find("property 'name' of Test.Counter is read-only"),
+            std::string::npos);
+  EXPECT_NE(
+      ErrorOf("c.missing = 1").find("field or property 'missing' does not exist in Test.Counter"),
+      std::string::npos);
+  EXPECT_TRUE(Eval<bool>("c.missing == nil"));
+  EXPECT_NE(ErrorOf("c:Add('x')").find("number expected, got string"), std::string::npos);
+}
+
+TEST_F(BinderTest, InheritedMembersAreFoundWhicheverClassWasRegisteredFirst) {
+  Run("s = Test.SpecialCounter.New() s:Add(4) s.value = s.value + 1");
+  EXPECT_EQ(Eval<int>("s:Twice()"), 10);
+  EXPECT_TRUE(Eval<bool>(
+      "Test.SpecialCounter.Add == Test.Counter.Add"));  // static access walks the bases too
+  // A derived object passes where its base is expected.
+  std::shared_ptr<Counter> host = Eval<std::shared_ptr<Counter>>("s");
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->value, 5);
+}
+
+TEST_F(BinderTest, HostExceptionsBecomeLuaErrorsAfterDestructorsRan) {
+  EXPECT_EQ(ErrorOf("Test.Counter.New():Fail()"), "counter failed");
+  EXPECT_EQ(destructions, 1);
+  EXPECT_NE(ErrorOf("Test.Counter.CheckInside('x')").find("number expected"), std::string::npos);
+  EXPECT_EQ(destructions, 2);
+  EXPECT_EQ(Eval<int>("Test.Counter.CheckInside(4)"), 8);
+}
+
+TEST_F(BinderTest, ValueObjectsAreSharedBetweenLuaAndHost) {
+  auto host = std::make_shared<Counter>(1);
+  Push(L, host);
+  lua_setglobal(L, "c");
+  Run("c:Add(1)");
+  EXPECT_EQ(host->value, 2);
+  std::shared_ptr<Counter> fromLua = Eval<std::shared_ptr<Counter>>("Test.Counter.New(7)");
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  EXPECT_EQ(fromLua->value, 7);  // still owned by the host after Lua dropped it
+  EXPECT_EQ(fromLua.use_count(), 1);
+  // Equality is the host object's identity.
+  Push(L, host);
+  lua_setglobal(L, "again");
+  EXPECT_TRUE(Eval<bool>("c == again and rawequal(c, again) == false"));
+  EXPECT_FALSE(Eval<bool>("c == Test.Counter.New(2)"));
+  EXPECT_NE(Eval<std::string>("tostring(c)").find("Test.Counter: "), std::string::npos);
+}
+
+TEST_F(BinderTest, EngineObjectsHaveOneUserdataTheirPeerAndAClearErrorOnceDestroyed) {
+  auto probe = std::make_unique<Probe>();
+  Push(L, probe.get());
+  lua_setglobal(L, "p");
+  Push(L, probe.get());
+  lua_setglobal(L, "p2");
+  EXPECT_TRUE(Eval<bool>("rawequal(p, p2)"));
+  Run("p.label = 'left' p.speed = 2.5");
+  EXPECT_EQ(probe->label, "left");
+  EXPECT_FLOAT_EQ(probe->speed, 2.5f);
+
+  Run("gh.setpeer(p, {hits = 3, Greet = function(self) return self.label end})");
+  EXPECT_EQ(Eval<int>("p.hits"), 3);
+  EXPECT_EQ(Eval<std::string>("p:Greet()"), "left");
+  Run("p.extra = 'kept'");  // new fields go to the peer
+  EXPECT_EQ(Eval<std::string>("gh.getpeer(p).extra"), "kept");
+  Run("gh.setpeer(p, nil)");
+  EXPECT_TRUE(Eval<bool>("p.hits == nil and gh.getpeer(p) == nil"));
+  EXPECT_NE(ErrorOf("gh.setpeer({}, {})").find("host object expected"), std::string::npos);
+
+  probe.reset();
+  EXPECT_EQ(ErrorOf("return p.label"), "attempt to use a destroyed Test.Probe");
+  EXPECT_EQ(ErrorOf("p.speed = 1"), "attempt to use a destroyed Test.Probe");
+  EXPECT_TRUE(Eval<bool>("gh.isnull(p) and gh.isnull(nil) and not gh.isnull(Test.Counter.New())"));
+  EXPECT_EQ(Eval<std::string>("tostring(p)"), "Test.Probe (destroyed)");
+  EXPECT_EQ(Get<Probe*>(L, LUA_GLOBALSINDEX), nullptr);
+}
+
+TEST_F(BinderTest, AnObjectShowsItsMostDerivedBoundClassKeepingItsUserdata) {
+  FastProbe fast;
+  Probe* asBase = &fast;
+  Push(L, asBase);  // FastProbe is not bound yet
+  lua_setglobal(L, "p");
+  Run("gh.setpeer(p, {tag = 'x'})");
+  EXPECT_TRUE(Eval<bool>("p.Boost == nil"));
+  Binder(state_)
+      .Module("Test")
+      .Class<FastProbe, Probe>("FastProbe")
+      .Function("Boost", &FastProbe::Boost);
+  Push(L, asBase);
+  lua_setglobal(L, "again");
+  EXPECT_TRUE(
+      Eval<bool>("rawequal(p, again) and p:Boost() == 7 and p.tag == 'x' and p.label == 'probe'"));
+  EXPECT_EQ(Eval<FastProbe*>("p"), &fast);
+}
+
+TEST_F(BinderTest, StaticClassesEnumerationsAndConstants) {
+  EXPECT_EQ(Eval<std::string>("Test.Config.Url"), "http://a");
+  Run("Test.Config.Url = 'http://b'");
+  EXPECT_EQ(configUrl, "http://b");
+  EXPECT_EQ(Eval<int>("Test.Config.Version"), 3);
+  EXPECT_NE(
+      ErrorOf("Test.Config.Version = 4").find("property 'Version' of Test.Config is read-only"),
+      std::string::npos);
+  EXPECT_EQ(Eval<std::string>("Test.Config.Echo('a\\0b')"), std::string("a\0b", 3));
+  EXPECT_EQ(Eval<int>("Test.Config.Limit"), 10);
+  EXPECT_EQ(Eval<int>("Test.Level.Error"), 3);
+  EXPECT_EQ(Eval<int>("Test.Level.IntToEnum(3)"), 3);
+  Run("function Test.Config.Helper() return 'mine' end");  // scripts may add to class tables
+  EXPECT_EQ(Eval<std::string>("Test.Config.Helper()"), "mine");
+}
+
+TEST_F(BinderTest, AClassCanShareItsNameWithAModule) {
+  Binder b(state_);
+  b.Module("Root.Click").Function("Factory", [] { return 1; });
+  b.Module("Root").Class<Probe>("Click");
+  EXPECT_EQ(Eval<int>("Root.Click.Factory()"), 1);
+  auto probe = std::make_unique<Probe>();
+  Push(L, probe.get());
+  lua_setglobal(L, "p");
+  EXPECT_EQ(Eval<std::string>("tostring(p):sub(1, 11)"), "Root.Click:");
+}
+
+}  // namespace
+}  // namespace gh::lua
