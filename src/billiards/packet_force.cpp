@@ -1,0 +1,39 @@
+#include "billiards/packet_force.h"
+
+#include "billiards/ball_base.h"
+#include "billiards/billiards_constants.h"
+#include "platform/engine/game_object.h"
+#include "platform/physics3d/collider.h"
+#include "platform/physics3d/rigidbody.h"
+
+namespace Game::Billiards {
+
+using gh::Vec3;
+
+void PacketForce::Awake() {
+  thisPosition = transform().position();
+}
+
+void PacketForce::OnTriggerEnter(gh::Collider& other) {
+  if (!other.CompareTag(BilliardsTags::Ball)) return;
+  gh::Rigidbody* body = other.attachedRigidbody();
+  if (!body) return;
+  body->SetConstraints(body->constraints() & ~gh::RigidbodyConstraints::FreezePositionY);
+  Vec3 velocity = body->velocity();
+  float speed = glm::length(velocity);
+  Vec3 d =
+      gh::math::Normalized(Vec3(thisPosition.x, 0, thisPosition.z) - other.transform().position());
+  if (speed < 6)
+    body->AddForce(d * gh::math::Clamp(speed, 2.5f, 3.1f), gh::ForceMode::Impulse);
+  else if (isMiddle)
+    body->SetVelocity(d * speed);
+  if (auto* ball = other.gameObject().GetComponent<BallBase>()) ball->PrePot();
+}
+
+gh::Transform* PacketsManager::FindPacket(int packetId) const {
+  for (PacketForce* packet : packets)
+    if (packet && packet->packetId == packetId) return &packet->transform();
+  return nullptr;
+}
+
+}  // namespace Game::Billiards
