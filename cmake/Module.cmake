@@ -12,12 +12,23 @@ function(gh_target_defaults target)
   endif()
 endfunction()
 
-# gh_module(NAME DIRS dir... [EXCLUDE regex...] [DEPS target...])
+# Precompiled headers (cmake/pch/*.h) cut the instrumented build's time
+# roughly in half: json, glm and gtest cost seconds per file otherwise.
+function(gh_pch target kind)
+  if(GAMEHOST_PCH)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h)
+  endif()
+endfunction()
+
+# gh_module(NAME DIRS dir... [EXCLUDE regex...] [DEPS target...] [PCH kind])
 # A static library of every .cpp under the given folders of src/. Folders that
 # hold no sources yet make an interface library, so the tree can grow one
 # subsystem at a time.
 function(gh_module name)
-  cmake_parse_arguments(M "" "" "DIRS;EXCLUDE;DEPS;FILES" ${ARGN})
+  cmake_parse_arguments(M "" "PCH" "DIRS;EXCLUDE;DEPS;FILES" ${ARGN})
+  if(NOT M_PCH)
+    set(M_PCH common)
+  endif()
   set(sources "")
   foreach(dir IN LISTS M_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -36,6 +47,7 @@ function(gh_module name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${M_DEPS})
     gh_target_defaults(${name})
+    gh_pch(${name} ${M_PCH})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -46,7 +58,10 @@ endfunction()
 # gh_test(NAME DIRS dir... DEPS target...): one GoogleTest program of every
 # .cpp under the given folders of tests/, registered with CTest test by test.
 function(gh_test name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "PCH" "DIRS;DEPS;LABELS" ${ARGN})
+  if(NOT T_PCH)
+    set(T_PCH test)
+  endif()
   set(sources "")
   foreach(dir IN LISTS T_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -60,6 +75,7 @@ function(gh_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE GAMEHOST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gh_target_defaults(${name})
+  gh_pch(${name} ${T_PCH})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120
