@@ -106,6 +106,17 @@ void AssetBundleCache::State::ClearAll() {
 AssetBundleCache::AssetBundleCache(gh::ResourceManager& resources, ProgressAction progress)
     : state_(std::make_shared<State>(resources, std::move(progress))) {}
 
+namespace {
+gh::ResourceManager& RunningResources() {
+  gh::ResourceManager* resources = gh::ResourceManager::Instance();
+  if (!resources) throw gh::AssetBundleError("no resource manager is running");
+  return *resources;
+}
+}  // namespace
+
+AssetBundleCache::AssetBundleCache(ProgressAction progress)
+    : AssetBundleCache(RunningResources(), std::move(progress)) {}
+
 std::int32_t AssetBundleCache::TotalCount() const {
   return static_cast<std::int32_t>(state_->_bundleStates.size());
 }

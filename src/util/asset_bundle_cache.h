@@ -30,6 +30,8 @@ class AssetBundleCache {
   // An empty cache reporting to `progress` (may be empty); `resources` must
   // outlive the cache's loads.
   AssetBundleCache(gh::ResourceManager& resources, ProgressAction progress);
+  // The same on the running resource manager (gh::AssetBundleError when none runs).
+  explicit AssetBundleCache(ProgressAction progress = {});
 
   std::int32_t TotalCount() const;
   std::int32_t LoadedCount() const;

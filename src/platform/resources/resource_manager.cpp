@@ -65,19 +65,28 @@ std::shared_ptr<const AssetBundle> ReadBundle(const std::string& name, const fs:
   return std::make_shared<const AssetBundle>(name, source, std::move(assets));
 }
 
+// The running manager; main thread only.
+ResourceManager* instance = nullptr;
+
 }  // namespace
+
+ResourceManager* ResourceManager::Instance() {
+  return instance;
+}
 
 ResourceManager::ResourceManager(World& world, fs::path bundleRoot)
     : ResourceManager(world, std::move(bundleRoot), Options{}) {}
 
 ResourceManager::ResourceManager(World& world, fs::path bundleRoot, Options options)
     : world_(world), root_(std::move(bundleRoot)), options_(options) {
+  if (!instance) instance = this;
   world_.routines().Start(PollEachFrame(), this);
   if (options_.workerThread)
     worker_ = std::jthread([this](std::stop_token stop) { RunWorker(stop); });
 }
 
 ResourceManager::~ResourceManager() {
+  if (instance == this) instance = nullptr;
   world_.routines().StopAll(this);
   if (worker_.joinable()) {
     worker_.request_stop();

@@ -48,6 +48,10 @@ class ResourceManager {
   ResourceManager(const ResourceManager&) = delete;
   ResourceManager& operator=(const ResourceManager&) = delete;
 
+  // The manager the runner started (the first alive), for script-made
+  // caches; null when none runs.
+  static ResourceManager* Instance();
+
   const std::filesystem::path& bundleRoot() const { return root_; }
 
   // Loads now (or takes the loaded bundle) and holds a reference.
