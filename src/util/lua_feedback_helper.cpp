@@ -8,6 +8,7 @@
 // `paths` is an array of cached file paths; a single pick whose copy failed
 // gives an empty array.
 #include "platform/lua/bind.h"
+#include "util/device_services.h"
 #include "util/feedback_helper.h"
 
 namespace Game {

@@ -7,6 +7,7 @@
 // Every getter needs its default. A stored value that cannot be deciphered,
 // or missing cipher settings, raise a Lua error.
 #include "platform/lua/bind.h"
+#include "util/device_services.h"
 #include "util/player_prefs_encrypt.h"
 
 namespace Game {

@@ -8,14 +8,11 @@
 #include "platform/prefs/crypto.h"
 #include "util/asset_bundle_cache.h"
 #include "util/bundle_fixture.h"
+#include "util/device_services.h"
 #include "util/feedback_helper.h"
 #include "util/player_prefs_encrypt.h"
 
 namespace Game {
-void RegisterPlayerPrefsEncryptLua(gh::lua::Binder& b);
-void RegisterFeedbackHelperLua(gh::lua::Binder& b);
-void RegisterAssetBundleCacheLua(gh::lua::Binder& b);
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,9 +35,7 @@ class LuaDeviceTest : public gh::lua::testing::LuaTest {
  protected:
   LuaDeviceTest() {
     gh::lua::Binder b(state_);
-    RegisterPlayerPrefsEncryptLua(b);
-    RegisterFeedbackHelperLua(b);
-    RegisterAssetBundleCacheLua(b);
+    RegisterDeviceLua(b);
     fs::create_directories(bundles_.root() / "data");
     store_.emplace(gh::PreferenceStore::DefaultPath(bundles_.root() / "data"));
     PlayerPrefsEncrypt::Configure(&*store_,
