@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "devserver/dev_server.h"
 #include "platform/device/android_bridge.h"
 #include "platform/engine/world.h"
 #include "platform/framework/plugin_framework.h"
+#include "platform/lua/state.h"
 #include "startup/host_setup.h"
 #include "startup/main.h"
 #include "startup/plugin_corvane_web_pay.h"
@@ -39,6 +41,21 @@ std::string DataDirectory() {
   return (fs::temp_directory_path() / "gamehost").string();
 }
 
+void PublishDevServer(gh::lua::State& state, const gh::dev::DevServer& server) {
+  lua_State* L = state.L();
+  lua_newtable(L);
+  auto setString = [L](const char* key, const std::string& value) {
+    lua_pushlstring(L, value.data(), value.size());
+    lua_setfield(L, -2, key);
+  };
+  setString("http", server.httpUrl());
+  setString("ws", server.wsUrl());
+  setString("host", server.address());
+  lua_pushinteger(L, server.tcpPort());
+  lua_setfield(L, -2, "tcpPort");
+  lua_setglobal(L, "DEVSERVER");
+}
+
 }  // namespace
 
 int Run(const RunOptions& options) {
@@ -50,6 +67,16 @@ int Run(const RunOptions& options) {
   if (!fs::is_regular_file(patch / "main.lua"))
     throw RunError("patch directory '" + patch.string() + "' has no main.lua");
   gh::ConfigDataSet config = LoadConfig(options, patch);
+
+  // "embedded": a local back end and game server for this run, on free loopback ports.
+  std::unique_ptr<gh::dev::DevServer> devServer;
+  if (config.Value<std::string>("Game", "WebServerUrl", "") == "embedded") {
+    devServer = std::make_unique<gh::dev::DevServer>();
+    devServer->Start();
+    nlohmann::json game = config.Get("Game");
+    game["WebServerUrl"] = devServer->httpUrl();
+    config.Set("Game", game);
+  }
 
   gh::World world;
   auto& app = world.application();
@@ -72,6 +99,12 @@ int Run(const RunOptions& options) {
 
   gh::PluginFramework framework(world, config, {patch.string(), [](gh::lua::State& s) { BindHostLua(s); }});
   world.SetService(&framework);
+  if (devServer) {
+    // Scripts find the embedded servers in the global DEVSERVER.
+    framework.AddListener(gh::FrameworkEvents::LuaStart, {devServer.get(), 0}, [&](const gh::EventContextPtr& context) {
+      if (auto* state = std::any_cast<gh::lua::State*>(&context->data)) PublishDevServer(**state, *devServer);
+    });
+  }
 
   logger.Info("running patch {0}", fs::absolute(patch).string());
   try {

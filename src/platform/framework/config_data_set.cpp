@@ -32,7 +32,7 @@ ConfigDataSet ConfigDataSet::Defaults() {
        {{"DefaultLanguage", 40},
         {"Languages", nlohmann::json::array({{{"Language", 40}, {"Flag", "zh"}}, {{"Language", 65}, {"Flag", "uy"}}})}}},
       {"Patch", {{"ContinueIfUpdateFail", true}}},
-      {"Game", {{"WebServerUrl", "http://127.0.0.1:8080"}}},
+      {"Game", {{"WebServerUrl", "embedded"}}},  // the runner starts a local back end
       {"Channel", {{"Id", 1}}},
       {"Payment", {{"JavaClass", "com.corvane.paywebview.PayWebView"}}},
   });

@@ -1,0 +1,283 @@
+#include "devserver/dev_server.h"
+
+#include <atomic>
+#include <thread>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/log/logger.h"
+
+namespace gh::dev {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+const Logger& Log() {
+  static const Logger logger("DevServer");
+  return logger;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      out += ' ';
+      continue;
+    }
+    if (s[i] == '%' && i + 2 < s.size()) {
+      int hi = HexValue(s[i + 1]), lo = HexValue(s[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+// Splits "a=1&b=2" into a JSON object of decoded names and values.
+nlohmann::json ParseForm(std::string_view text) {
+  nlohmann::json form = nlohmann::json::object();
+  while (!text.empty()) {
+    size_t amp = text.find('&');
+    std::string_view pair = text.substr(0, amp);
+    text = amp == std::string_view::npos ? std::string_view{} : text.substr(amp + 1);
+    if (pair.empty()) continue;
+    size_t eq = pair.find('=');
+    std::string key = PercentDecode(pair.substr(0, eq));
+    std::string value = eq == std::string_view::npos ? "" : PercentDecode(pair.substr(eq + 1));
+    form[key] = value;
+  }
+  return form;
+}
+
+nlohmann::json GameConfig() {
+  return {{"vip_config",
+           {{"decline", 1},
+            {"showrankvip", 3},
+            {"upgrade", nlohmann::json::array({{{"exp", 100}, {"nomarl", 1}, {"dayred", "1"}, {"extragold", 0}, {"special", 0}}})}}},
+          {"goods_config", nlohmann::json::array({{{"id", 1}, {"name", "gold"}, {"describe", "1000 gold"}}})},
+          {"login_config", nlohmann::json::array({{{"column", "guest"}, {"alias", "Guest"}, {"order", 1}, {"show", true}}})}};
+}
+
+// Answers the back-end paths; anything else echoes what it received.
+http::response<http::string_body> Answer(const http::request<http::string_body>& request, const std::string& language) {
+  std::string target(request.target());
+  std::string path = target.substr(0, target.find('?'));
+  std::string query = target.find('?') == std::string::npos ? "" : target.substr(target.find('?') + 1);
+  nlohmann::json body;
+  if (path == "/Beforelogin/languageInit") {
+    body = {{"code", 0}, {"data", {{"language", language}}}};
+  } else if (path == "/index/check") {
+    body = {{"code", 0},
+            {"data", {{"version", "1.0.0"}, {"build", 1}, {"appUrl", ""}, {"packageUrl", ""}, {"streamingAsset", ""}}}};
+  } else if (path == "/Beforelogin/gameConfig") {
+    body = {{"code", 0}, {"data", GameConfig()}};
+  } else if (path == "/load/error") {
+    body = {{"code", 0}};
+  } else {
+    body = {{"code", 0},
+            {"data",
+             {{"method", std::string(request.method_string())},
+              {"path", path},
+              {"query", ParseForm(query)},
+              {"form", ParseForm(request.body())}}}};
+  }
+  http::response<http::string_body> response{http::status::ok, request.version()};
+  response.set(http::field::content_type, "application/json; charset=utf-8");
+  response.keep_alive(request.keep_alive());
+  response.body() = body.dump();
+  response.prepare_payload();
+  return response;
+}
+
+// Cuts whole frames out of `buffer` and appends an identical reply for each.
+void EchoFrames(std::string& buffer, std::string& replies) {
+  size_t at = 0;
+  while (buffer.size() - at >= 4) {
+    size_t length = static_cast<unsigned char>(buffer[at]) * 256u + static_cast<unsigned char>(buffer[at + 1]);
+    if (length < 2) {  // malformed: drop everything
+      buffer.clear();
+      return;
+    }
+    if (buffer.size() - at < 2 + length) break;
+    replies.append(buffer, at, 2 + length);
+    at += 2 + length;
+  }
+  buffer.erase(0, at);
+}
+
+}  // namespace
+
+class DevServer::Impl {
+ public:
+  explicit Impl(DevServerOptions options)
+      : options_(std::move(options)),
+        address_(asio::ip::make_address(options_.address)),
+        http_(io_),
+        ws_(io_),
+        tcp_(io_) {
+    if (!address_.is_loopback()) Log().Warning("dev server listens on {0}, which is not loopback", options_.address);
+  }
+
+  void Start() {
+    Open(http_, options_.httpPort);
+    Open(ws_, options_.wsPort);
+    Open(tcp_, options_.tcpPort);
+    AcceptHttp();
+    AcceptWs();
+    AcceptTcp();
+    thread_ = std::thread([this] { io_.run(); });
+    Log().Info("dev server: http {0}, ws {1}, tcp {2}", HttpPort(), WsPort(), TcpPort());
+  }
+
+  void Stop() {
+    if (!thread_.joinable()) return;
+    io_.stop();
+    thread_.join();
+  }
+
+  std::uint16_t HttpPort() const { return http_.local_endpoint().port(); }
+  std::uint16_t WsPort() const { return ws_.local_endpoint().port(); }
+  std::uint16_t TcpPort() const { return tcp_.local_endpoint().port(); }
+
+  DevServerOptions options_;
+  asio::ip::address address_;
+  std::atomic<std::uint64_t> requests_{0};
+
+ private:
+  void Open(tcp::acceptor& acceptor, std::uint16_t port) {
+    tcp::endpoint endpoint(address_, port);
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(asio::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen();
+  }
+
+  void AcceptHttp() {
+    http_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+      if (ec) return;
+      auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+      ReadHttp(stream, std::make_shared<beast::flat_buffer>());
+      AcceptHttp();
+    });
+  }
+
+  void ReadHttp(std::shared_ptr<beast::tcp_stream> stream, std::shared_ptr<beast::flat_buffer> buffer) {
+    auto request = std::make_shared<http::request<http::string_body>>();
+    http::async_read(*stream, *buffer, *request, [this, stream, buffer, request](beast::error_code ec, size_t) {
+      if (ec) return;
+      ++requests_;
+      auto response = std::make_shared<http::response<http::string_body>>(Answer(*request, options_.language));
+      http::async_write(*stream, *response, [this, stream, buffer, response](beast::error_code ec, size_t) {
+        if (ec || !response->keep_alive()) {
+          beast::error_code ignored;
+          stream->socket().shutdown(tcp::socket::shutdown_send, ignored);
+          return;
+        }
+        ReadHttp(stream, buffer);
+      });
+    });
+  }
+
+  struct WsSession {
+    explicit WsSession(tcp::socket socket) : ws(std::move(socket)) {}
+    websocket::stream<tcp::socket> ws;
+    beast::flat_buffer in;
+    std::string pending;
+    std::string out;
+  };
+
+  void AcceptWs() {
+    ws_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+      if (ec) return;
+      auto session = std::make_shared<WsSession>(std::move(socket));
+      session->ws.binary(true);
+      session->ws.async_accept([this, session](beast::error_code ec) {
+        if (!ec) ReadWs(session);
+      });
+      AcceptWs();
+    });
+  }
+
+  void ReadWs(std::shared_ptr<WsSession> s) {
+    s->ws.async_read(s->in, [this, s](beast::error_code ec, size_t) {
+      if (ec) return;
+      ++requests_;
+      s->pending += beast::buffers_to_string(s->in.data());
+      s->in.consume(s->in.size());
+      s->out.clear();
+      EchoFrames(s->pending, s->out);
+      if (s->out.empty()) return ReadWs(s);
+      s->ws.async_write(asio::buffer(s->out), [this, s](beast::error_code ec, size_t) {
+        if (!ec) ReadWs(s);
+      });
+    });
+  }
+
+  struct TcpSession {
+    explicit TcpSession(tcp::socket s) : socket(std::move(s)) {}
+    tcp::socket socket;
+    std::array<char, 8192> chunk{};
+    std::string pending;
+    std::string out;
+  };
+
+  void AcceptTcp() {
+    tcp_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+      if (ec) return;
+      ReadTcp(std::make_shared<TcpSession>(std::move(socket)));
+      AcceptTcp();
+    });
+  }
+
+  void ReadTcp(std::shared_ptr<TcpSession> s) {
+    s->socket.async_read_some(asio::buffer(s->chunk), [this, s](beast::error_code ec, size_t n) {
+      if (ec) return;
+      ++requests_;
+      s->pending.append(s->chunk.data(), n);
+      s->out.clear();
+      EchoFrames(s->pending, s->out);
+      if (s->out.empty()) return ReadTcp(s);
+      asio::async_write(s->socket, asio::buffer(s->out), [this, s](beast::error_code ec, size_t) {
+        if (!ec) ReadTcp(s);
+      });
+    });
+  }
+
+  asio::io_context io_;
+  tcp::acceptor http_, ws_, tcp_;
+  std::thread thread_;
+};
+
+DevServer::DevServer(DevServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+DevServer::~DevServer() { Stop(); }
+void DevServer::Start() { impl_->Start(); }
+void DevServer::Stop() { impl_->Stop(); }
+std::uint16_t DevServer::httpPort() const { return impl_->HttpPort(); }
+std::uint16_t DevServer::wsPort() const { return impl_->WsPort(); }
+std::uint16_t DevServer::tcpPort() const { return impl_->TcpPort(); }
+std::string DevServer::httpUrl() const { return "http://" + impl_->options_.address + ":" + std::to_string(httpPort()); }
+std::string DevServer::wsUrl() const { return "ws://" + impl_->options_.address + ":" + std::to_string(wsPort()) + "/"; }
+const std::string& DevServer::address() const { return impl_->options_.address; }
+std::uint64_t DevServer::requests() const { return impl_->requests_; }
+
+}  // namespace gh::dev
