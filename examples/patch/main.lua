@@ -1,5 +1,30 @@
--- The sample patch: the host runs main() once the Lua state has started.
+-- The sample patch. The host runs main() once the Lua state has started.
+--
+-- Each demo is a module of this folder returning { run = function(done) ... end };
+-- it calls done() when it has finished, and the next demo starts. Demos whose
+-- file is absent are skipped; the run quits when the last one is done.
+local demos = { "http_demo", "sockets_demo", "device_demo", "billiards_demo", "fish_demo" }
+
+local function exists(name)
+  local file = io.open(Engine.Application.patchDirectory .. "/" .. name .. ".lua", "r")
+  if file then file:close() end
+  return file ~= nil
+end
+
 function main()
   print("sample patch: main() on " .. tostring(Engine.Application.platform))
-  Engine.Application.Quit(0)
+  local index = 0
+  local function nextDemo()
+    index = index + 1
+    local name = demos[index]
+    if not name then
+      print("sample patch: all demos done")
+      Engine.Application.Quit(0)
+      return
+    end
+    if not exists(name) then return nextDemo() end
+    print("sample patch: " .. name)
+    require(name).run(nextDemo)
+  end
+  nextDemo()
 end

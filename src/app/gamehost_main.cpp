@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     options.logLevel = gh::ParseLogLevel(level);
     if (framesOption->count()) options.frames = frames;
     if (secondsOption->count()) options.seconds = seconds;
+    // The bare sample run ends by itself; the limit only guards a demo that never finishes.
+    if (!run->parsed() && !options.frames && !options.seconds) options.seconds = 300;
     return Game::Run(options);
   } catch (const Game::RunError& e) {
     std::cerr << "gamehost: error: " << e.what() << "\n";

@@ -1,6 +1,7 @@
 #include "startup/lua_engine.h"
 
 #include "platform/engine/world.h"
+#include "platform/framework/plugin_framework.h"
 #include "platform/lua/state.h"
 
 namespace Game {
@@ -37,7 +38,14 @@ int ApplicationIndex(lua_State* L) {
   else if (key == "platform") lua_pushlstring(L, app.platform.data(), app.platform.size());
   else if (key == "persistentDataPath")
     lua_pushlstring(L, app.persistentDataPath.data(), app.persistentDataPath.size());
-  else lua_pushnil(L);
+  else if (key == "patchDirectory") {
+    lua_getfield(L, LUA_REGISTRYINDEX, "gamehost.framework");
+    auto* framework = static_cast<gh::PluginFramework*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!framework) return lua_pushnil(L), 1;
+    const std::string& dir = framework->settings().patchDirectory;
+    lua_pushlstring(L, dir.data(), dir.size());
+  } else lua_pushnil(L);
   return 1;
 }
 

@@ -6,7 +6,7 @@ class State;
 namespace Game {
 
 // The engine module for scripts: Engine.Application (Quit, targetFrameRate,
-// version, platform) and Engine.Time (time, deltaTime, unscaledTime,
+// version, platform, persistentDataPath, patchDirectory) and Engine.Time (time, deltaTime, unscaledTime,
 // frameCount, realtimeSinceStartup).
 void BindEngineLua(gh::lua::State& state);
 
