@@ -105,7 +105,10 @@ void SetClassFunction(lua_State* L, const ClassInfo& cls, const char* name, lua_
 CallbackId CallbackIdOf(lua_State* L, int index) {
   if (lua_isfunction(L, index))
     return CallbackId{lua_topointer(L, index), nullptr, Context::Of(L).serial()};
-  if (CallbackHolderBase* holder = ToCallbackObject(L, index)) return holder->id();
+  if (CallbackHolderBase* holder = ToCallbackObject(L, index)) {
+    if (holder->id()) return holder->id();
+    return CallbackId{holder, nullptr, Context::Of(L).serial()};
+  }
   return {};
 }
 

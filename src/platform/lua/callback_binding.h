@@ -115,7 +115,8 @@ inline CallbackHolderBase* ToCallbackObject(lua_State* L, int index) {
              : nullptr;
 }
 
-// The identity of a Lua function or callback object (empty for anything else).
+// The identity of a Lua function or callback object (the object itself for
+// a host callback without identity); empty for anything else.
 CallbackId CallbackIdOf(lua_State* L, int index);
 
 // "System.Action_int" when a factory registered the kind, else "function".
@@ -138,9 +139,11 @@ struct Type<Callback<R(A...)>> {
     int t = lua_type(L, i);
     if (t == LUA_TFUNCTION) return MakeLuaCallback<R, A...>(L, i);
     CallbackHolderBase* holder = t == LUA_TUSERDATA ? ToCallbackObject(L, i) : nullptr;
-    if (holder && holder->kind() == typeid(C))
-      return static_cast<CallbackHolder<R(A...)>*>(holder)->callback();
-    return C{};
+    if (!holder || holder->kind() != typeid(C)) return C{};
+    const C& held = static_cast<CallbackHolder<R(A...)>*>(holder)->callback();
+    if (held.id() || !held) return held;
+    // A host callback without identity: the callback object is its identity.
+    return C(held.function(), CallbackIdOf(L, i), held.source());
   }
   static void Push(lua_State* L, const C& callback) {
     if (!callback) {

@@ -8,20 +8,22 @@
 namespace gh::lua {
 
 void RaiseInvalidArguments(lua_State* L, std::string_view fullName, std::string_view operation) {
+  luaL_where(L, 1);
   lua_pushliteral(L, "invalid arguments to method: ");
   lua_pushlstring(L, fullName.data(), fullName.size());
   lua_pushliteral(L, ".");
   lua_pushlstring(L, operation.data(), operation.size());
-  lua_concat(L, 4);
+  lua_concat(L, 5);
   lua_error(L);
   std::terminate();
 }
 
 void RaiseInvalidConstructorArguments(lua_State* L, std::string_view fullName) {
+  luaL_where(L, 1);
   lua_pushliteral(L, "invalid arguments to ctor method: ");
   lua_pushlstring(L, fullName.data(), fullName.size());
   lua_pushliteral(L, ".New");
-  lua_concat(L, 3);
+  lua_concat(L, 4);
   lua_error(L);
   std::terminate();
 }

@@ -20,9 +20,12 @@
 
 namespace gh::lua {
 
-// Raises a Lua error with that message (never returns).
+// Raises a Lua error with that message, prefixed like luaL_error with the
+// position of the Lua code that called the bound operation (never returns).
 [[noreturn]] inline void RaiseError(lua_State* L, std::string_view message) {
+  luaL_where(L, 1);
   lua_pushlstring(L, message.data(), message.size());
+  lua_concat(L, 2);
   lua_error(L);
   std::terminate();  // lua_error does not return
 }

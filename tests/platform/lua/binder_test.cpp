@@ -11,6 +11,7 @@
 namespace gh::lua {
 namespace {
 
+using testing::EndsWith;
 using testing::LuaTest;
 
 // A value class (made by New, owned by Lua and host together).
@@ -106,9 +107,10 @@ TEST_F(BinderTest, ConstructorsAreChosenByArgumentsAndReportMismatchesByFullName
   EXPECT_EQ(Eval<int>("Test.Counter.New():Get()"), 0);
   EXPECT_EQ(Eval<int>("Test.Counter.New(5):Get()"), 5);
   EXPECT_EQ(Eval<std::string>("Test.Counter.New('c', 2).name"), "c");
-  EXPECT_EQ(ErrorOf("Test.Counter.New('c')"), "invalid arguments to ctor method: Test.Counter.New");
-  EXPECT_EQ(ErrorOf("Test.Counter.New(1, 2, 3)"),
-            "invalid arguments to ctor method: Test.Counter.New");
+  EXPECT_THAT(ErrorOf("Test.Counter.New('c')"),
+              EndsWith("invalid arguments to ctor method: Test.Counter.New"));
+  EXPECT_THAT(ErrorOf("Test.Counter.New(1, 2, 3)"),
+              EndsWith("invalid arguments to ctor method: Test.Counter.New"));
 }
 
 TEST_F(BinderTest, OverloadsAreChosenByCountAndTypeAndReportMismatchesByFullName) {
@@ -117,9 +119,10 @@ TEST_F(BinderTest, OverloadsAreChosenByCountAndTypeAndReportMismatchesByFullName
   EXPECT_EQ(Eval<std::string>("c.name"), "n");
   Run("c:Set('m', 9)");
   EXPECT_EQ(Eval<int>("c.value"), 9);
-  EXPECT_EQ(ErrorOf("c:Set(true)"), "invalid arguments to method: Test.Counter.Set");
-  EXPECT_EQ(ErrorOf("c:Set(1, 2)"), "invalid arguments to method: Test.Counter.Set");
-  EXPECT_EQ(ErrorOf("Test.Counter.Set(1)"), "invalid arguments to method: Test.Counter.Set");
+  EXPECT_THAT(ErrorOf("c:Set(true)"), EndsWith("invalid arguments to method: Test.Counter.Set"));
+  EXPECT_THAT(ErrorOf("c:Set(1, 2)"), EndsWith("invalid arguments to method: Test.Counter.Set"));
+  EXPECT_THAT(ErrorOf("Test.Counter.Set(1)"),
+              EndsWith("invalid arguments to method: Test.Counter.Set"));
 }
 
 TEST_F(BinderTest, MethodsPropertiesAndOutParameters) {
@@ -151,7 +154,7 @@ TEST_F(BinderTest, InheritedMembersAreFoundWhicheverClassWasRegisteredFirst) {
 }
 
 TEST_F(BinderTest, HostExceptionsBecomeLuaErrorsAfterDestructorsRan) {
-  EXPECT_EQ(ErrorOf("Test.Counter.New():Fail()"), "counter failed");
+  EXPECT_THAT(ErrorOf("Test.Counter.New():Fail()"), EndsWith("counter failed"));
   EXPECT_EQ(destructions, 1);
   EXPECT_NE(ErrorOf("Test.Counter.CheckInside('x')").find("number expected"), std::string::npos);
   EXPECT_EQ(destructions, 2);
@@ -197,8 +200,8 @@ TEST_F(BinderTest, EngineObjectsHaveOneUserdataTheirPeerAndAClearErrorOnceDestro
   EXPECT_NE(ErrorOf("gh.setpeer({}, {})").find("host object expected"), std::string::npos);
 
   probe.reset();
-  EXPECT_EQ(ErrorOf("return p.label"), "attempt to use a destroyed Test.Probe");
-  EXPECT_EQ(ErrorOf("p.speed = 1"), "attempt to use a destroyed Test.Probe");
+  EXPECT_THAT(ErrorOf("return p.label"), EndsWith("attempt to use a destroyed Test.Probe"));
+  EXPECT_THAT(ErrorOf("p.speed = 1"), EndsWith("attempt to use a destroyed Test.Probe"));
   EXPECT_TRUE(Eval<bool>("gh.isnull(p) and gh.isnull(nil) and not gh.isnull(Test.Counter.New())"));
   EXPECT_EQ(Eval<std::string>("tostring(p)"), "Test.Probe (destroyed)");
   EXPECT_EQ(Get<Probe*>(L, LUA_GLOBALSINDEX), nullptr);

@@ -8,6 +8,7 @@
 namespace gh::lua {
 namespace {
 
+using testing::EndsWith;
 using testing::LuaTest;
 
 struct Button : Object {
@@ -134,7 +135,7 @@ TEST_F(CallbackTest, InstanceEventsCheckTheirObject) {
   EXPECT_EQ(Eval<int>("clicks"), 2);
   Run("ev = button.OnClick");
   button.reset();
-  EXPECT_EQ(ErrorOf("button.OnClick = nil"), "attempt to use a destroyed Test.Button");
+  EXPECT_THAT(ErrorOf("button.OnClick = nil"), EndsWith("attempt to use a destroyed Test.Button"));
   EXPECT_NE(ErrorOf("ev = ev + print").find("destroyed object"), std::string::npos);
 }
 

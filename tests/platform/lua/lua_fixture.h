@@ -1,5 +1,6 @@
 #pragma once
 // A fresh Lua state per test, with helpers to run chunks and read results.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,9 @@
 #include "platform/lua/bind.h"
 
 namespace gh::lua::testing {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
 
 class LuaTest : public ::testing::Test {
  protected:

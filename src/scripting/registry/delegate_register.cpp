@@ -1,0 +1,34 @@
+#include "scripting/registry/delegate_register.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/lua/bind.h"
+
+namespace Game {
+
+// A kind is its C++ signature: a factory makes gh::Callback<Sig>, which
+// converts to the std::function or gh::Callback of the same signature that a
+// bound operation takes. Subsystems owning a kind's types register it in
+// their own binding file (HTTP: the error callback (string, HttpErrorCode);
+// tweening: getters and setters; engine: application and camera callbacks).
+void DelegateRegister::Register(gh::lua::Binder& b) {
+  b.Module("System")
+      .CallbackKind<void()>("Action")
+      .CallbackKind<void(bool)>("Action_bool")
+      .CallbackKind<void(std::string)>("Action_string")
+      .CallbackKind<void(gh::Object*)>("Action_Object")
+      .CallbackKind<bool()>("Func_bool")
+      .CallbackKind<bool(int)>("Predicate_int")
+      .CallbackKind<int(int, int)>("Comparison_int")
+      .CallbackKind<int(int)>("Func_int_int")
+      .CallbackKind<void(std::int16_t, gh::Bytes)>("Action_short_bytes");
+  b.Module("Engine.Events").CallbackKind<void()>("Action");
+  b.Module("Game.FeedbackHelper")
+      .CallbackKind<void(std::vector<std::string>)>("ChoosePhotoCallback");
+  b.Module("ClickEvent").CallbackKind<void(gh::GameObject*)>("VoidDelegate");
+}
+
+}  // namespace Game

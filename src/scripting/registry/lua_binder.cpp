@@ -1,0 +1,27 @@
+#include "scripting/registry/lua_binder.h"
+
+#include <chrono>
+
+#include "platform/log/logger.h"
+#include "platform/lua/bind.h"
+#include "scripting/registry/delegate_register.h"
+#include "scripting/registry/lua_registrations.h"
+
+namespace Game {
+
+void LuaBinder::Bind(gh::lua::State& state) {
+  auto start = std::chrono::steady_clock::now();
+  gh::lua::Binder b(state);
+
+  // Module order: root, tweening, System (callback kinds), engine, UI
+  // toolkit, Game, Game.Billiards, Game.FeedbackHelper, ClickEvent. One
+  // line per binding file.
+  DelegateRegister::Register(b);
+  RegisterEventsLua(b);
+  RegisterInjectableScriptLua(b);
+
+  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  gh::Logger("Game").Info("Register lua type cost time: {0}", elapsed.count());
+}
+
+}  // namespace Game
