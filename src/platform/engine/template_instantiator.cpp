@@ -9,14 +9,17 @@ class TemplateInstantiator::Context : public FieldContext {
  public:
   Context(std::string templateName) : templateName_(std::move(templateName)) {}
 
+  // Paths start at the root of the template being built: a nested
+  // template's references stay those of the template on its own.
   GameObject& Resolve(std::string_view path) override {
-    if (path.empty() || path == ".") return *root;
-    Transform* t = root->transform().Find(path);
+    GameObject& from = base ? *base : *root;
+    if (path.empty() || path == ".") return from;
+    Transform* t = from.transform().Find(path);
     if (!t) throw FieldError("no object at path '" + std::string(path) + "' in the instance");
     return t->gameObject();
   }
   void Defer(std::function<void()> action) override {
-    deferred.push_back({std::move(action), where});
+    deferred.push_back({std::move(action), where, base});
   }
 
   [[noreturn]] void Fail(const std::string& location, const std::string& what) const {
@@ -27,8 +30,10 @@ class TemplateInstantiator::Context : public FieldContext {
   struct Deferred {
     std::function<void()> action;
     std::string where;
+    GameObject* base = nullptr;
   };
   GameObject* root = nullptr;
+  GameObject* base = nullptr;  // root of the nested template being built; null: the instance root
   std::vector<Deferred> deferred;
   std::string where;
 
@@ -54,6 +59,7 @@ GameObject& TemplateInstantiator::Instantiate(std::string_view templateName, Tra
   try {
     root = &Build(*description, nullptr, parent, "", context, 0);
     for (auto& d : context.deferred) {
+      context.base = d.base;
       try {
         d.action();
       } catch (const FieldError& e) {
@@ -90,6 +96,11 @@ GameObject& TemplateInstantiator::Build(const nlohmann::json& description, const
   } else if (parent) {
     object.transform().SetParent(parent, false);
   }
+
+  // A nested template (the only kind of object built with overrides) resolves
+  // its references from its own root.
+  GameObject* outerBase = context.base;
+  if (overrides) context.base = &object;
 
   ApplyObjectFields(object, description, objectPath, context);
   if (overrides) ApplyObjectFields(object, *overrides, objectPath, context);
@@ -149,6 +160,7 @@ GameObject& TemplateInstantiator::Build(const nlohmann::json& description, const
       }
     }
   }
+  context.base = outerBase;
   return object;
 }
 
