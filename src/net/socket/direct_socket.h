@@ -1,0 +1,62 @@
+#pragma once
+// DirectSocket: an in-process transport. Connect opens at once on the
+// caller's thread; the owner hands it received bytes with Feed, which calls
+// the receive callback as a network receive loop would (a failure closes the
+// connection), and sent frames are kept for the owner to read. It serves
+// where the bytes come from the same process: replays, the receive-path
+// tests, the fuzzer and the receive-path benchmark.
+#include <exception>
+#include <span>
+#include <vector>
+
+#include "net/socket/socket_protocol.h"
+
+namespace Game {
+
+class DirectSocket final : public ISocketProtocol {
+ public:
+  explicit DirectSocket(NetworkService&) {}
+  ~DirectSocket() override { callbacks_ = {}; }
+
+  static SocketType Type() {
+    return {"DirectSocket", [](NetworkService& network) -> std::unique_ptr<ISocketProtocol> {
+              return std::make_unique<DirectSocket>(network);
+            }};
+  }
+
+  void SetCallbacks(SocketCallbacks callbacks) override { callbacks_ = std::move(callbacks); }
+  bool IsConnected() const override { return open_; }
+  void Connect(const std::string&, int) override {
+    open_ = true;
+    if (callbacks_.OnConnect) callbacks_.OnConnect();
+  }
+  void Disconnect() override { Close(); }
+  void SendMessage(Bytes message) override { sent_.push_back(std::move(message)); }
+
+  // One received chunk; false when it ended the connection (a malformed frame).
+  bool Feed(std::span<const std::uint8_t> chunk) {
+    if (!open_) return false;
+    try {
+      if (callbacks_.OnReceiveMessage) callbacks_.OnReceiveMessage(chunk);
+      return true;
+    } catch (const std::exception&) {
+      Close();
+      return false;
+    }
+  }
+  // The peer ends the connection.
+  void Close() {
+    if (!open_) return;
+    open_ = false;
+    if (callbacks_.OnDisconnect) callbacks_.OnDisconnect();
+  }
+
+  const std::vector<Bytes>& Sent() const { return sent_; }
+
+ private:
+  SocketCallbacks callbacks_;
+  std::vector<Bytes> sent_;
+  bool open_ = false;
+};
+
+}  // namespace Game

@@ -1,0 +1,18 @@
+#include "net/socket/socket_settings.h"
+
+#include <cstdint>
+
+#include "platform/framework/config_data_set.h"
+
+namespace Game {
+
+SocketSettings SocketSettings::FromConfig(const gh::ConfigDataSet& config) {
+  SocketSettings settings;
+  settings.caFile = config.Value<std::string>("Socket", "CaFile", settings.caFile);
+  auto max = config.Value<std::int64_t>("Socket", "MaxMessageSize",
+                                        static_cast<std::int64_t>(settings.maxMessageSize));
+  if (max > 0) settings.maxMessageSize = static_cast<std::size_t>(max);
+  return settings;
+}
+
+}  // namespace Game
