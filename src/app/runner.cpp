@@ -13,6 +13,7 @@
 #include "startup/host_setup.h"
 #include "startup/main.h"
 #include "startup/plugin_corvane_web_pay.h"
+#include "util/device_services.h"
 
 namespace Game {
 namespace fs = std::filesystem;
@@ -96,6 +97,14 @@ int Run(const RunOptions& options) {
   bridge.RegisterClass(config.Value<std::string>("Payment", "JavaClass", PluginCorvaneWebPay::kDefaultJavaClass),
                        std::make_shared<gh::RecordingJavaClass>());
   world.SetService(&bridge);
+
+  // Preferences, gallery and asset bundles; they outlive the Lua state below.
+  std::unique_ptr<DeviceServices> device;
+  try {
+    device = std::make_unique<DeviceServices>(world, config, patch);
+  } catch (const std::exception& e) {
+    throw RunError(e.what());
+  }
 
   gh::PluginFramework framework(world, config, {patch.string(), [](gh::lua::State& s) { BindHostLua(s); }});
   world.SetService(&framework);

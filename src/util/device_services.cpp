@@ -15,7 +15,11 @@ DeviceServices::DeviceServices(gh::World& world, const gh::ConfigDataSet& config
   const std::filesystem::path data = world.application().persistentDataPath;
   preferences_ = std::make_unique<gh::PreferenceStore>(gh::PreferenceStore::DefaultPath(data));
 
-  galleryFiles.insert(galleryFiles.end(), device.galleryFiles.begin(), device.galleryFiles.end());
+  // Configured gallery files may be given relative to the patch.
+  for (const std::string& file : device.galleryFiles) {
+    std::filesystem::path path(file);
+    galleryFiles.push_back(path.is_relative() ? (patchDirectory / path).string() : file);
+  }
   permissions_ = std::make_unique<gh::DesktopPermissions>(device.galleryPermission);
   picker_ = std::make_unique<gh::DesktopGalleryPicker>(
       world, *permissions_, std::move(galleryFiles), device.pickMultiple);

@@ -5,7 +5,8 @@
 // FeedbackHelper, and the resource manager of the patch's asset bundles.
 //
 // The desktop stand-ins read the configuration entry "Device" (see
-// platform/device/desktop_device.h); the cipher settings come from "Prefs".
+// platform/device/desktop_device.h; relative "GalleryFiles" are taken from
+// the patch directory); the cipher settings come from "Prefs".
 // Create it after the world and before the Lua state; destroy it after the
 // Lua state has closed and before the world goes.
 #include <filesystem>

@@ -35,6 +35,7 @@ ConfigDataSet ConfigDataSet::Defaults() {
       {"Game", {{"WebServerUrl", "embedded"}}},  // the runner starts a local back end
       {"Channel", {{"Id", 1}}},
       {"Payment", {{"JavaClass", "com.corvane.paywebview.PayWebView"}}},
+      {"Prefs", {{"sKEY", "gamehost-development-prefs-key!!"}, {"sIV", "Z2FtZWhvc3QtZGV2LWl2IQ=="}}},
   });
 }
 

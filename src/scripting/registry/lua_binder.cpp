@@ -19,6 +19,7 @@ void LuaBinder::Bind(gh::lua::State& state) {
   DelegateRegister::Register(b);
   RegisterEventsLua(b);
   RegisterInjectableScriptLua(b);
+  RegisterDeviceLua(b);
 
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   gh::Logger("Game").Info("Register lua type cost time: {0}", elapsed.count());

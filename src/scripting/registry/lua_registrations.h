@@ -10,5 +10,6 @@ namespace Game {
 
 void RegisterEventsLua(gh::lua::Binder& b);            // startup/lua_events.cpp
 void RegisterInjectableScriptLua(gh::lua::Binder& b);  // scripting/lua_injectable_script.cpp
+void RegisterDeviceLua(gh::lua::Binder& b);  // util/device_services.cpp: PlayerPrefsEncrypt, FeedbackHelper, AssetBundleCache
 
 }  // namespace Game
