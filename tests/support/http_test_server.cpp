@@ -46,12 +46,13 @@ struct HttpTestServer::Impl : std::enable_shared_from_this<HttpTestServer::Impl>
   Handler handler;
   std::vector<HttpRecord> records;
   std::size_t connections = 0;
+  bool recording = true;
 
   HttpReply Answer(const HttpRecord& record) {
     Handler h;
     {
       std::lock_guard lock(mutex);
-      records.push_back(record);
+      if (recording) records.push_back(record);
       h = handler;
     }
     changed.notify_all();
@@ -139,6 +140,11 @@ std::string HttpTestServer::Url(std::string_view path) const {
 void HttpTestServer::SetHandler(Handler handler) {
   std::lock_guard lock(impl_->mutex);
   impl_->handler = std::move(handler);
+}
+
+void HttpTestServer::SetRecording(bool on) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->recording = on;
 }
 
 std::vector<HttpRecord> HttpTestServer::Requests() const {

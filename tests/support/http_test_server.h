@@ -68,6 +68,8 @@ class HttpTestServer {
   std::string Url(std::string_view path = "") const;
 
   void SetHandler(Handler handler);
+  // Off: requests are answered but not kept (benchmarks).
+  void SetRecording(bool on);
   std::vector<HttpRecord> Requests() const;
   HttpRecord LastRequest() const;  // empty record when none
   std::size_t RequestCount() const;

@@ -130,8 +130,9 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
   }
 
   gh::WebRequestHandle CreateRequest(std::string url, int timeout) {
+    requestedUrl.assign(url);  // into the storage of the previous one
     auto request = std::make_shared<gh::WebRequest>(
-        IsPost ? gh::WebRequest::Method::Post : gh::WebRequest::Method::Get, url);
+        IsPost ? gh::WebRequest::Method::Post : gh::WebRequest::Method::Get, std::move(url));
     if (IsPost && Data && Encoder) {
       Bytes body = Encoder->Encode(*Data, Headers);
       if (!body.empty()) request->SetBody(std::move(body));
@@ -140,7 +141,6 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
     if (IsPost)
       for (const auto& [name, value] : Headers) request->SetRequestHeader(name, value);
     if (timeout > 0) request->SetTimeout(timeout);
-    requestedUrl = std::move(url);
     return request;
   }
 

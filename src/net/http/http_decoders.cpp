@@ -43,7 +43,13 @@ const HttpJObjectDecoder& HttpJObjectDecoder::Instance() {
 }
 
 JObject HttpJObjectDecoder::Decode(Bytes bytes) const {
-  const std::string text = _encoding->GetString(bytes);
+  // Well-formed text is parsed where it lies; anything else is repaired first.
+  std::string repaired;
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!TextEncoding::IsValidUtf8(bytes)) {
+    repaired = _encoding->GetString(bytes);
+    text = repaired;
+  }
   if (JsonNestingDepth(text) > MaxJsonDepth)
     throw HttpDecodeError("JSON answer nested deeper than " + std::to_string(MaxJsonDepth));
   JObject value;

@@ -38,7 +38,12 @@ class HttpEvent {
       std::vector<Handler>& running;
       std::uint64_t generation;
       ~Restore() {
-        if (event.generation_ != generation) return;  // cleared meanwhile: stay cleared
+        if (event.generation_ != generation) {
+          // Cleared meanwhile: stay cleared, but keep the storage for reuse.
+          running.clear();
+          if (event.handlers_.empty()) event.handlers_.swap(running);
+          return;
+        }
         // Subscribers added during the call follow the original ones.
         for (auto& h : event.handlers_) running.push_back(std::move(h));
         event.handlers_.swap(running);

@@ -109,40 +109,47 @@ void* WebRequests::AcquireEasy() {
   if (!idleEasy_.empty()) {
     void* easy = idleEasy_.back();
     idleEasy_.pop_back();
-    curl_easy_reset(Easy(easy));
-    return easy;
+    return easy;  // Configure sets every option a request depends on
   }
-  return curl_easy_init();
+  CURL* easy = curl_easy_init();
+  if (!easy) return nullptr;
+  // What never changes between requests.
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::CurlSink::OnBody);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::CurlSink::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp,file");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  return easy;
 }
 
+// Sets every per-request option, so a reused handle carries nothing over
+// from its previous request.
 void WebRequests::Configure(WebRequest& request, void* handle) {
   CURL* easy = Easy(handle);
   curl_easy_setopt(easy, CURLOPT_URL, request.url_.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.errorBuffer_.data());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::CurlSink::OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::CurlSink::OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp,file");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options_.extraCaFile.empty()) {
     request.caFile_ = options_.extraCaFile;
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &WebRequest::CurlSink::OnSslContext);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &request.caFile_);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, nullptr);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, nullptr);
   }
   request.maxBytes_ = options_.maxResponseBytes;
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(options_.maxResponseBytes));
-  if (request.timeout_ > 0) {
-    const double ms = std::max(1.0, request.timeout_ * 1000.0);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(ms, 2147483647.0)));
-  }
+  long timeoutMs = 0;
+  if (request.timeout_ > 0)
+    timeoutMs = static_cast<long>(std::min(std::max(1.0, request.timeout_ * 1000.0), 2147483647.0));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
 
   bool hasContentType = false;
   curl_slist* list = nullptr;
@@ -159,9 +166,9 @@ void WebRequests::Configure(WebRequest& request, void* handle) {
     }
     list = curl_slist_append(list, line.c_str());
   }
-  // No "Expect: 100-continue" round trip before larger bodies.
-  list = curl_slist_append(list, "Expect:");
   if (request.method_ == WebRequest::Method::Post) {
+    // No "Expect: 100-continue" round trip before larger bodies.
+    list = curl_slist_append(list, "Expect:");
     // libcurl would label a body without a type as a form; send none unless set.
     if (!hasContentType) list = curl_slist_append(list, "Content-Type:");
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
@@ -171,6 +178,8 @@ void WebRequests::Configure(WebRequest& request, void* handle) {
         easy, CURLOPT_POSTFIELDS,
         request.body_.empty() ? "" : reinterpret_cast<const char*>(request.body_.data()));
   } else {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   }
   request.headerList_ = list;
@@ -200,8 +209,13 @@ void WebRequests::Start(const WebRequestHandle& request) {
     return;
   }
   // Let libcurl begin (resolve, connect, send) right away rather than a frame later.
+  Perform();
+}
+
+void WebRequests::Perform() {
   int active = 0;
   curl_multi_perform(Multi(multi_), &active);
+  curlActive_ = static_cast<std::size_t>(active);
 }
 
 void WebRequests::Detach(WebRequest& request) {
@@ -254,8 +268,7 @@ void WebRequests::Finish(WebRequest& request, int code) {
 
 void WebRequests::Poll() {
   if (running_.empty()) return;
-  int active = 0;
-  curl_multi_perform(Multi(multi_), &active);
+  Perform();
   std::vector<std::shared_ptr<WebRequest>> ended;
   ended.swap(ended_);
   int left = 0;
@@ -297,7 +310,9 @@ void WebRequests::TakeFinished(std::vector<std::shared_ptr<WebRequest>>& into) {
 }
 
 void WebRequests::Wait(int milliseconds) {
-  if (running_.empty()) return;
+  // A transfer that libcurl finished (perhaps inside Start) waits for Poll:
+  // there would be nothing left to wake the wait.
+  if (running_.empty() || curlActive_ < running_.size()) return;
   curl_multi_poll(Multi(multi_), nullptr, 0, milliseconds, nullptr);
 }
 

@@ -56,6 +56,7 @@ class WebRequests {
   std::size_t RunningCount() const { return running_.size(); }
 
  private:
+  void Perform();
   void* AcquireEasy();
   void Configure(WebRequest& request, void* easy);
   void Finish(WebRequest& request, int curlCode);
@@ -64,7 +65,8 @@ class WebRequests {
 
   WebOptions options_;
   void* multi_ = nullptr;
-  std::vector<void*> idleEasy_;                       // reset and reused
+  std::size_t curlActive_ = 0;   // transfers libcurl still runs, after the last perform
+  std::vector<void*> idleEasy_;  // reset and reused
   std::vector<std::shared_ptr<WebRequest>> running_;  // started, not yet finished
   std::vector<std::shared_ptr<WebRequest>> ended_;    // scratch of Poll
 };

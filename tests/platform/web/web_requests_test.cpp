@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "platform/engine/world.h"
@@ -289,6 +290,36 @@ TEST(WebRequests, RoutineWaitsForRequestsPumpedByTheWorld) {
   }
   EXPECT_FALSE(world.routines().IsRunning(handle));
   EXPECT_EQ(bodies, (std::vector<std::string>{"ok", "ok"}));
+}
+
+}  // namespace
+}  // namespace gh
+
+namespace gh {
+namespace {
+
+// A file transfer ends inside Start's first step; Wait must not then block
+// on a transfer that has nothing left to wake it.
+TEST(WebRequests, WaitReturnsWhenAFinishedTransferAwaitsPoll) {
+  const std::string path = ::testing::TempDir() + "web_requests_wait.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("local", f);
+    std::fclose(f);
+  }
+  WebRequests web;
+  auto request = std::make_shared<WebRequest>(WebRequest::Method::Get, "file://" + path);
+  web.Start(request);
+  const auto before = std::chrono::steady_clock::now();
+  web.Wait(20000);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+  web.Poll();
+  ASSERT_TRUE(request->finished());
+  EXPECT_TRUE(request->isDone());
+  EXPECT_EQ(std::string(request->downloadedBytes().begin(), request->downloadedBytes().end()),
+            "local");
+  std::remove(path.c_str());
 }
 
 }  // namespace
