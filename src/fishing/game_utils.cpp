@@ -1,0 +1,50 @@
+#include "fishing/game_utils.h"
+
+#include <cmath>
+
+#include "fishing/farm_factory.h"
+#include "fishing/game_object_mark.h"
+#include "platform/engine/world.h"
+#include "platform/render/sprite_renderer.h"
+
+namespace Game {
+
+namespace {
+constexpr float kPi = 3.1415927f;
+}
+
+float GameUtils::GetRotation(const gh::Vec2& forward) {
+  if (forward.x == 0 && forward.y == 0) return 0;
+  return gh::math::SignedAngle(gh::Vec2(0, 1), forward);
+}
+
+gh::Vec2 GameUtils::GetDirection(float rotation) {
+  float r = rotation * kPi / 180.0f;
+  return {std::cos(r), std::sin(r)};
+}
+
+float GameUtils::GetFrameTime(const gh::World& world) {
+  return world.time().deltaTime;
+}
+
+void GameUtils::SetSpriteZOrder(gh::Transform& target, std::int32_t zOrder) {
+  ForEachInChildren<gh::SpriteRenderer>(target, true, [&](gh::SpriteRenderer& r) {
+    auto* addition = r.gameObject().GetComponent<ZOrderAddition>();
+    r.sortingOrder = zOrder + (addition ? addition->Addition : 0);
+  });
+}
+
+void GameUtils::ClearChildren(gh::Transform& transform) {
+  for (int i = transform.childCount() - 1; i >= 0; --i) {
+    if (i >= transform.childCount()) continue;
+    FarmFactory::ReturnGameObject(&transform.GetChild(i)->gameObject());
+  }
+}
+
+void GameUtils::FindAllMark(gh::Transform& root, std::map<std::string, gh::Transform*>& marks) {
+  ForEachInChildren<GameObjectMark>(root, false, [&](GameObjectMark& m) {
+    if (m.enabled()) marks[m.MarkName] = &m.transform();
+  });
+}
+
+}  // namespace Game
