@@ -1,13 +1,19 @@
 #include "billiards/billiards_game_components.h"
 
+#include "billiards/billiards_balls.h"
+#include "billiards/billiards_game.h"
 #include "billiards/cue.h"
 #include "billiards/cue_styles.h"
 #include "billiards/guide_lines_render.h"
+#include "billiards/packet_force.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/world.h"
+#include "platform/physics3d/layer_mask_field.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_assets.h"
 #include "platform/render/renderer.h"
+#include "scripting/delegate_factory_registry.h"
 
 namespace Game::Billiards {
 namespace {
@@ -28,24 +34,11 @@ auto TransformField(gh::Transform* T::*member) {
   };
 }
 
-// A layer mask: a number, or an array of layer names.
+// A layer mask: a number, or an array of layer names (defined when new).
 template <class T>
 auto LayerMaskField(std::uint32_t T::*member) {
-  return [member](T& self, const Json& j, FieldContext& c) {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
-      self.*member = static_cast<std::uint32_t>(j.get<std::int64_t>());
-      return;
-    }
-    if (!j.is_array()) gh::field::Expected("a layer mask: a number or an array of layer names", j);
-    const gh::Layers& layers = c.Resolve("").world().layers();
-    std::uint32_t mask = 0;
-    for (const Json& name : j) {
-      if (!name.is_string()) gh::field::Expected("a layer name", name);
-      int layer = layers.NameToLayer(name.get<std::string>());
-      if (layer < 0) throw gh::FieldError("unknown layer '" + name.get<std::string>() + "'");
-      mask |= 1u << layer;
-    }
-    self.*member = mask;
+  return [member](T& self, const Json& j, FieldContext&) {
+    self.*member = gh::ReadLayerMask(self.world(), j);
   };
 }
 
@@ -106,11 +99,63 @@ void RegisterGuideLines(gh::ComponentRegistry& registry) {
       .Field("targetHitPoint", &GuideLinesRender::targetHitPoint);
 }
 
+// A field of the controller's camera part.
+template <class V>
+auto CameraValue(V BilliardsCamera::*member) {
+  return [member](BilliardsGame& game, const Json& j, FieldContext& c) {
+    game.camera.*member = gh::field::Reader<V>::Read(j, c);
+  };
+}
+auto CameraRig(gh::Transform* BilliardsCamera::*member) {
+  return [member](BilliardsGame& game, const Json& j, FieldContext& c) {
+    if (j.is_null()) return;
+    std::string path = gh::field::RefPath(j);
+    c.Defer([&game, member, path, &c] { game.camera.*member = &c.Resolve(path).transform(); });
+  };
+}
+
+void RegisterGame(gh::ComponentRegistry& registry) {
+  registry.Register<BilliardsGame>("BilliardsGame")
+      .Field("cue", &BilliardsGame::cue)
+      .Field("styles", &BilliardsGame::styles)
+      .Field("balls", &BilliardsGame::balls)
+      .Field("guideLinesRender", &BilliardsGame::guideLinesRender)
+      .Field("packetsManager", &BilliardsGame::packetsManager)
+      .Custom("ballsTouchLayerMask", LayerMaskField(&BilliardsGame::ballsTouchLayerMask))
+      .Custom("ballLineLayerMask", LayerMaskField(&BilliardsGame::ballLineLayerMask))
+      .Field("currentStyle", &BilliardsGame::currentStyle)
+      .Field("DelegateTypeName",
+             static_cast<std::string BilliardsGame::*>(&BilliardsGame::DelegateTypeName))
+      .Custom("gameCamera",
+              [](BilliardsGame& game, const Json& j, FieldContext& c) {
+                if (j.is_null()) return;
+                std::string path = gh::field::RefPath(j);
+                c.Defer([&game, path, &c] {
+                  gh::GameObject& object = c.Resolve(path);
+                  game.camera.gameCamera = object.GetComponent<gh::Camera>();
+                  if (!game.camera.gameCamera)
+                    throw gh::FieldError("object '" + object.name() + "' has no Camera");
+                });
+              })
+      .Custom("cameraTopParent", CameraRig(&BilliardsCamera::cameraTopParent))
+      .Custom("cameraNormalParent", CameraRig(&BilliardsCamera::cameraNormalParent))
+      .Custom("cameraOpponentParent", CameraRig(&BilliardsCamera::cameraOpponentParent))
+      .Custom("cameraFreeViewParent", CameraRig(&BilliardsCamera::cameraFreeViewParent))
+      .Custom("cameraViewType", CameraValue(&BilliardsCamera::cameraViewType))
+      .Custom("camDistance", CameraValue(&BilliardsCamera::camDistance))
+      .Custom("camCanRotate", CameraValue(&BilliardsCamera::camCanRotate))
+      .Custom("cameraAnimSpeed", CameraValue(&BilliardsCamera::cameraAnimSpeed));
+}
+
 }  // namespace
 
 void RegisterBilliardsGameComponents(gh::ComponentRegistry& registry) {
   RegisterCue(registry);
   RegisterGuideLines(registry);
+  RegisterGame(registry);
+  // So that DelegateTypeName can name the default hooks too.
+  DelegateFactoryRegistry::Instance().Register<BilliardsGameDefault>(
+      "Game.Billiards.BilliardsGameDefault");
 }
 
 }  // namespace Game::Billiards

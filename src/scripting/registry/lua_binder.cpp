@@ -19,6 +19,7 @@ void LuaBinder::Bind(gh::lua::State& state) {
   DelegateRegister::Register(b);
   RegisterEventsLua(b);
   RegisterInjectableScriptLua(b);
+  Billiards::RegisterBilliardsGameLua(b);
   RegisterDeviceLua(b);
 
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

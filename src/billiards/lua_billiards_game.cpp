@@ -1,0 +1,177 @@
+// Lua binding of the billiards controller, module "Game.Billiards".
+//
+//   local game = Game.Billiards.BilliardsGame.CreateBilliardsGame("BilliardsGame", peer)
+//   game:ResetGame()
+//   local invalid, position = game:SetTurn("default", 1)        -- out parameters come back as
+//   results local blocked, placed = game:PutDownCueBall() game:SetAim(game:AimToTarget(1), false)
+//   game:HitBall(0.6)
+//   game:SyncAllBallPositions({[0] = {x = 0, y = 0, z = -13.25}}, 0.01)
+//
+// Hooks are the peer's functions (see billiards_game_hooks.h); every hook
+// gets the peer table as its first argument.
+#include <cmath>
+#include <stdexcept>
+
+#include "billiards/lua_billiards_game.h"
+
+#include "billiards/billiards_game.h"
+#include "billiards/packet_force.h"
+#include "platform/engine/world.h"
+#include "platform/lua/bind.h"
+#include "scripting/lua_injectable_script.h"
+
+namespace Game::Billiards {
+namespace {
+
+using gh::Vec3;
+using Script = InjectableScriptOf<IBilliardsGame, BilliardsGameDefault>;
+
+gh::World& WorldOf(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "gamehost.world");
+  auto* world = static_cast<gh::World*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  if (!world) throw std::runtime_error("this Lua state has no world");
+  return *world;
+}
+
+// game:SyncAllBallPositions(positions [, precise]): positions maps ball ids
+// (numbers, truncated) to positions.
+int SyncAllBallPositions(lua_State* L) {
+  BilliardsGame& game = gh::lua::Check<BilliardsGame&>(L, 1);
+  luaL_checktype(L, 2, LUA_TTABLE);
+  const float precise = lua_isnoneornil(L, 3) ? 0.001f : gh::lua::Check<float>(L, 3);
+  std::map<int, Vec3> positions;
+  lua_pushnil(L);
+  while (lua_next(L, 2)) {
+    if (lua_type(L, -2) == LUA_TNUMBER)
+      positions[static_cast<int>(std::trunc(lua_tonumber(L, -2)))] = gh::lua::Get<Vec3>(L, -1);
+    lua_pop(L, 1);
+  }
+  game.SyncAllBallPositions(positions, precise);
+  return 0;
+}
+
+// game:GetAllActiveBallPositions() -> { {id = n, position = {x, y, z}}, ... }
+int GetAllActiveBallPositions(lua_State* L) {
+  BilliardsGame& game = gh::lua::Check<BilliardsGame&>(L, 1);
+  const auto positions = game.GetAllActiveBallPositions();
+  lua_createtable(L, static_cast<int>(positions.size()), 0);
+  int index = 0;
+  for (const auto& [id, position] : positions) {
+    lua_createtable(L, 0, 2);
+    gh::lua::Push(L, id);
+    lua_setfield(L, -2, "id");
+    gh::lua::Push(L, position);
+    lua_setfield(L, -2, "position");
+    lua_rawseti(L, -2, ++index);
+  }
+  return 1;
+}
+
+template <gh::Transform* BilliardsCamera::*Rig>
+void CameraRigProperty(gh::lua::ClassBuilder<BilliardsGame>& c, const char* name) {
+  c.Property(
+      name, [](BilliardsGame& g) { return g.camera.*Rig; },
+      [](BilliardsGame& g, gh::Transform* rig) { g.camera.*Rig = rig; });
+}
+
+}  // namespace
+
+void RegisterBilliardsGameLua(gh::lua::Binder& b) {
+  BindInjectableScriptOf<IBilliardsGame, BilliardsGameDefault>(
+      b, "InjectableScript_Game_Billiards_IBilliardsGame_Game_Billiards_BilliardsGameDefault");
+  gh::lua::ModuleBuilder module = b.Module("Game.Billiards");
+  module.Enum<CueState>(
+      "CueState",
+      {{"Normal", CueState::Normal}, {"Break", CueState::Break}, {"Free", CueState::Free}});
+  module.Enum<GameCameraViewType>("GameCameraViewType", {{"Top", GameCameraViewType::Top},
+                                                         {"Normal", GameCameraViewType::Normal},
+                                                         {"Opponent", GameCameraViewType::Opponent},
+                                                         {"Free", GameCameraViewType::Free}});
+  module.Class<PacketsManager, gh::Behaviour>("PacketsManager");
+
+  auto c = module.Class<BilliardsGame, Script>("BilliardsGame");
+  c.Function(
+       "CreateBilliardsGame",
+       [](lua_State* L, const std::string& name, gh::lua::TableRef peer) -> BilliardsGame& {
+         return BilliardsGame::CreateBilliardsGame(WorldOf(L), name, std::move(peer));
+       },
+       [](lua_State* L, const std::string& name, const std::string& ballsName,
+          gh::lua::TableRef peer) -> BilliardsGame& {
+         return BilliardsGame::CreateBilliardsGame(WorldOf(L), name, ballsName, std::move(peer));
+       })
+      .StaticProperty("Instance", [] { return BilliardsGame::Instance(); })
+      // Turns and shots.
+      .Function("ResetGame", &BilliardsGame::ResetGame)
+      .Function("SetTurn",
+                [](BilliardsGame& g, const std::string& style, int state) {
+                  Vec3 position(0);
+                  bool invalid = g.SetTurn(style, static_cast<CueState>(state), position);
+                  return std::tuple<bool, Vec3>(invalid, position);
+                })
+      .Function("SetCueStyle", &BilliardsGame::SetCueStyle)
+      .Function("PickUpCueBall",
+                [](BilliardsGame& g) {
+                  Vec3 position(0);
+                  bool invalid = g.PickUpCueBall(position);
+                  return std::tuple<bool, Vec3>(invalid, position);
+                })
+      .Function("MoveCueBallTo",
+                [](BilliardsGame& g, const Vec3& to) {
+                  Vec3 position(0);
+                  bool invalid = g.MoveCueBallTo(to, position);
+                  return std::tuple<bool, Vec3>(invalid, position);
+                })
+      .Function("PutDownCueBall",
+                [](BilliardsGame& g) {
+                  Vec3 position(0);
+                  bool blocked = g.PutDownCueBall(position);
+                  return std::tuple<bool, Vec3>(blocked, position);
+                })
+      .Function("GetTouchedBallId", &BilliardsGame::GetTouchedBallId)
+      .Function("GetEnableHitBall",
+                [](BilliardsGame& g, int minId, int maxId) {
+                  int target = -1;
+                  bool clear = g.GetEnableHitBall(minId, maxId, target);
+                  return std::tuple<bool, int>(clear, target);
+                })
+      .Function("AimToTarget", &BilliardsGame::AimToTarget)
+      .Function("SetAim",
+                [](BilliardsGame& g, float aim, std::optional<bool> showAnim) {
+                  g.SetAim(aim, showAnim.value_or(true));
+                })
+      .Function("SetSpin", &BilliardsGame::SetSpin)
+      .Function("SetPower",
+                [](BilliardsGame& g, float power, std::optional<float> duration) {
+                  g.SetPower(power, duration.value_or(0.2f));
+                })
+      .Function("HitBall",
+                [](BilliardsGame& g, float power, std::optional<float> duration) {
+                  g.HitBall(power, duration.value_or(0.3f));
+                })
+      .Function("TestBallHitPotted", &BilliardsGame::TestBallHitPotted)
+      .Function("AddBallState", &BilliardsGame::AddBallState)
+      .Function("GetAllActiveBallPositions", &GetAllActiveBallPositions)
+      .Function("SyncAllBallPositions", &SyncAllBallPositions)
+      .Function("SetBallsPotted",
+                [](BilliardsGame& g, std::vector<int> ids) { g.SetBallsPotted(ids); })
+      .Function("SetRandomSeed", &BilliardsGame::SetRandomSeed)
+      // Camera.
+      .Function("SetCameraViewType",
+                [](BilliardsGame& g, int type) {
+                  g.SetCameraViewType(static_cast<GameCameraViewType>(type));
+                })
+      .Function("SetCameraRotateX", &BilliardsGame::SetCameraRotateX)
+      .Function("SetCameraRotateY", &BilliardsGame::SetCameraRotateY)
+      .Function("SetCameraDistance", &BilliardsGame::SetCameraDistance)
+      .Function("ConvertToScreenPosition", &BilliardsGame::ConvertToScreenPosition)
+      .Function("ConvertToWorldPosition", &BilliardsGame::ConvertToWorldPosition)
+      .Property("ApplySpinX", [](BilliardsGame& g) { return g.applySpinX; })
+      .Property("packetsManager", &BilliardsGame::packetsManager, &BilliardsGame::packetsManager);
+  CameraRigProperty<&BilliardsCamera::cameraTopParent>(c, "cameraTopParent");
+  CameraRigProperty<&BilliardsCamera::cameraNormalParent>(c, "cameraNormalParent");
+  CameraRigProperty<&BilliardsCamera::cameraOpponentParent>(c, "cameraOpponentParent");
+  CameraRigProperty<&BilliardsCamera::cameraFreeViewParent>(c, "cameraFreeViewParent");
+}
+
+}  // namespace Game::Billiards
