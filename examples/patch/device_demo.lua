@@ -1,13 +1,13 @@
 -- Device services: encrypted preferences, feedback photos and asset bundles.
 --
---   local DeviceDemo = require("device_demo")
---   DeviceDemo.Run(function() print("bundles done") end, function(n) print(n, "photos") end)
+--   require("device_demo").run(function() print("device demo done") end)
 --
--- Run stores and reads back one preference of every type, opens the gallery
+-- It stores and reads back one preference of every type, opens the gallery
 -- for feedback screenshots (on the desktop the files of the configuration's
 -- Device.GalleryFiles, e.g. ["gallery/Feedback_Screenshot.PNG"]), packs each
 -- picked photo for upload, and loads two asset bundles of bundles/device_demo
--- with a progress bar before releasing them.
+-- with a progress bar before releasing them. An empty desktop gallery
+-- answers with no photos.
 local DeviceDemo = {}
 
 local P = Game.PlayerPrefsEncrypt
@@ -82,17 +82,20 @@ function DeviceDemo.Bundles(done)
   end)
 end
 
--- onBundles() once the bundles were loaded and released; onPhotos(count)
--- once the gallery answered (a gallery with nothing to offer never does).
-function DeviceDemo.Run(onBundles, onPhotos)
+-- The sample patch's entry: done() once the bundles were released and the
+-- gallery answered.
+function DeviceDemo.run(done)
   DeviceDemo.Preferences()
+  local pending = 2
+  local function finished()
+    pending = pending - 1
+    if pending == 0 and done then done() end
+  end
   DeviceDemo.Photos(function(count)
     say(count .. " photos packed")
-    if onPhotos then onPhotos(count) end
+    finished()
   end)
-  DeviceDemo.Bundles(function()
-    if onBundles then onBundles() end
-  end)
+  DeviceDemo.Bundles(finished)
 end
 
 return DeviceDemo

@@ -18,13 +18,8 @@ using gh::test::TempDir;
 using namespace std::chrono_literals;
 
 const char* kMain = R"(
-local DeviceDemo = require("device_demo")
 function main()
-  local bundles, photos = false, nil
-  local function check()
-    if bundles and photos then Engine.Application.Quit(photos == 1 and 0 or 5) end
-  end
-  DeviceDemo.Run(function() bundles = true check() end, function(n) photos = n check() end)
+  require("device_demo").run(function() Engine.Application.Quit(0) end)
 end
 )";
 

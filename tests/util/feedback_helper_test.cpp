@@ -222,10 +222,18 @@ TEST_F(FeedbackHelperTest, DesktopGalleryDeliversConfiguredFilesNextFrame) {
   EXPECT_EQ(results[1].size(), 1u);
   EXPECT_EQ(fs::path(*results[1][0]).parent_path(), dir_ / "desktop" / "caches" / "images");
 
+  // An empty gallery answers a multiple pick with no photos, a single pick not at all.
+  picker.SetFiles({});
+  FeedbackHelper::ChoosePhoto("t", callback);
+  FeedbackHelper::ChooseOnePhoto("t", callback);
+  world.Tick(1.0 / 60);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_TRUE(results[2].empty());
+
   permissions.Set(gh::PermissionState::Denied);
   EXPECT_EQ(FeedbackHelper::ChooseOnePhoto("t", callback), "Denied");
   world.Tick(1.0 / 60);
-  EXPECT_EQ(results.size(), 2u);
+  EXPECT_EQ(results.size(), 3u);
 }
 
 TEST(DesktopDeviceSettings, ReadFromTheConfiguration) {

@@ -63,7 +63,7 @@ PermissionState DesktopGalleryPicker::PickMany(const PickRequest& request, ManyP
   logger_.Debug("Gallery \"{0}\" ({1}): picking {2} files", request.title, request.mimeType,
                 files_.size());
   std::optional<std::vector<std::string>> paths;
-  if (pickMultiple_ && !files_.empty()) paths = files_;
+  if (pickMultiple_) paths = files_;
   world_.routines().Start(
       DeliverNextFrame([onPicked = std::move(onPicked), paths = std::move(paths)] {
         if (onPicked) onPicked(paths);

@@ -4,9 +4,10 @@
 //
 // The gallery "picks" local files from a list given by the configuration
 // entry "Device" (field "GalleryFiles", an array of paths) or by the runner's
-// command line. PickOne delivers the first file, PickMany every file (or no
-// list when multiple picking is switched off); an empty list is a cancelled
-// pick. Results arrive in the next frame of the world, as a device's would.
+// command line. PickOne delivers the first file (none when the list is
+// empty, as a cancelled pick); PickMany delivers every file, possibly none at
+// all, or no list when multiple picking is switched off. Results arrive in
+// the next frame of the world, as a device's would.
 #include <string>
 #include <vector>
 
