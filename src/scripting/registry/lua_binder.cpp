@@ -16,10 +16,12 @@ void LuaBinder::Bind(gh::lua::State& state) {
   // Module order: root, tweening, System (callback kinds), engine, UI
   // toolkit, Game, Game.Billiards, Game.FeedbackHelper, ClickEvent. One
   // line per binding file.
+  RegisterClickEventLua(b);
   DelegateRegister::Register(b);
   RegisterEventsLua(b);
   RegisterInjectableScriptLua(b);
-  Billiards::RegisterBilliardsGameLua(b);
+  gh::RegisterPhysics2DLua(b);
+  RegisterFishingLua(b);
   RegisterDeviceLua(b);
 
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
