@@ -1,5 +1,6 @@
 #include "startup/host_setup.h"
 
+#include "billiards/billiards_game_components.h"
 #include "effects/small_behaviours.h"
 #include "fishing/fishing_components.h"
 #include "platform/engine/component_registry.h"
@@ -17,6 +18,7 @@ void RegisterHostComponents(gh::ComponentRegistry& registry) {
   gh::RegisterPhysics2DComponents(registry);
   RegisterSmallBehaviours(registry);
   RegisterFishingComponents(registry);
+  Billiards::RegisterBilliardsGameComponents(registry);
 }
 
 void BindHostLua(gh::lua::State& state) { BindEngineLua(state); }
