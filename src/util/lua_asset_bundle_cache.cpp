@@ -8,8 +8,8 @@
 //
 // New(progress) works on the running resource manager; progress may be nil.
 #include "platform/lua/bind.h"
-#include "util/device_services.h"
 #include "util/asset_bundle_cache.h"
+#include "util/device_services.h"
 
 namespace Game {
 
