@@ -16,9 +16,12 @@ void LuaBinder::Bind(gh::lua::State& state) {
   // Module order: root, tweening, System (callback kinds), engine, UI
   // toolkit, Game, Game.Billiards, Game.FeedbackHelper, ClickEvent. One
   // line per binding file.
+  RegisterClickEventLua(b);
   DelegateRegister::Register(b);
   RegisterEventsLua(b);
   RegisterInjectableScriptLua(b);
+  gh::RegisterPhysics2DLua(b);
+  RegisterFishingLua(b);
   Billiards::RegisterBilliardsGameLua(b);
   RegisterDeviceLua(b);
 

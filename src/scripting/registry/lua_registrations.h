@@ -6,10 +6,16 @@ namespace gh::lua {
 class Binder;
 }
 
+namespace gh {
+void RegisterPhysics2DLua(lua::Binder& b);  // platform/physics2d/lua_physics2d.cpp
+}
+
 namespace Game {
 
 void RegisterEventsLua(gh::lua::Binder& b);            // startup/lua_events.cpp
 void RegisterInjectableScriptLua(gh::lua::Binder& b);  // scripting/lua_injectable_script.cpp
+void RegisterClickEventLua(gh::lua::Binder& b);        // effects/lua_click_event.cpp
+void RegisterFishingLua(gh::lua::Binder& b);           // fishing/lua_fishing.cpp
 void RegisterDeviceLua(gh::lua::Binder& b);  // util/device_services.cpp: PlayerPrefsEncrypt, FeedbackHelper, AssetBundleCache
 
 namespace Billiards {
