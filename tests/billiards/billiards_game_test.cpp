@@ -436,5 +436,27 @@ TEST_F(BilliardsGameTest, CameraOperationsFromLua) {
   EXPECT_EQ(game.camera.gameCamera->projectionMatrix(), game.camera.ortho);
 }
 
+TEST_F(BilliardsGameTest, SamplePatchDemoPlaysBothTurns) {
+  state.AddPackagePath((testing::SamplePatch()).string());
+  Run(R"lua(
+    lines = {}
+    print = function(text) lines[#lines + 1] = text end
+    finished = false
+    require("billiards_demo").Run(function() finished = true end)
+  )lua");
+  for (int i = 0; i < 60 * 120 && !Eval<bool>("finished"); ++i) Frames(1);
+  ASSERT_TRUE(Eval<bool>("finished"));
+  const std::string out = Eval<std::string>("table.concat(lines, '\\n')");
+  size_t at = 0;
+  for (const char* expected :
+       {"created true", "EnablePhysics true", "ResetAim", "CheckEnableFirstTouchBall 1", "OnCueHit",
+        "OnShotFirstTouchBall 1", "OnAllBallsStand local", "synced", "EnablePhysics false",
+        "ResetAim", "key frames 5", "OnCueHit", "OnAllBallsStand replay", "done"}) {
+    size_t found = out.find(std::string("billiards: ") + expected, at);
+    ASSERT_NE(found, std::string::npos) << expected << " missing or out of order in\n" << out;
+    at = found;
+  }
+}
+
 }  // namespace
 }  // namespace Game::Billiards
