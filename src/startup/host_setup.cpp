@@ -1,13 +1,17 @@
 #include "startup/host_setup.h"
 
 #include "billiards/billiards_game_components.h"
+#include "billiards/billiards_table_components.h"
 #include "effects/small_behaviours.h"
 #include "fishing/fishing_components.h"
+#include "platform/audio/audio_components.h"
 #include "platform/engine/component_registry.h"
 #include "platform/lua/state.h"
 #include "platform/physics2d/physics2d_components.h"
+#include "platform/physics3d/physics_components.h"
 #include "platform/render/render_components.h"
 #include "platform/render/sprite_renderer.h"
+#include "scripting/registry/lua_binder.h"
 #include "startup/lua_engine.h"
 
 namespace Game {
@@ -16,11 +20,17 @@ void RegisterHostComponents(gh::ComponentRegistry& registry) {
   gh::RegisterRenderComponents(registry);
   gh::RegisterSpriteRenderer(registry);
   gh::RegisterPhysics2DComponents(registry);
+  gh::RegisterPhysicsComponents(registry);
+  gh::RegisterAudioComponents(registry);
   RegisterSmallBehaviours(registry);
   RegisterFishingComponents(registry);
+  Billiards::RegisterBilliardsTableComponents(registry);
   Billiards::RegisterBilliardsGameComponents(registry);
 }
 
-void BindHostLua(gh::lua::State& state) { BindEngineLua(state); }
+void BindHostLua(gh::lua::State& state) {
+  BindEngineLua(state);
+  LuaBinder::Bind(state);
+}
 
 }  // namespace Game
