@@ -24,6 +24,7 @@ void LuaBinder::Bind(gh::lua::State& state) {
   RegisterFishingLua(b);
   Billiards::RegisterBilliardsGameLua(b);
   RegisterDeviceLua(b);
+  RegisterSoundManagerLua(b);
 
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   gh::Logger("Game").Info("Register lua type cost time: {0}", elapsed.count());

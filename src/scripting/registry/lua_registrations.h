@@ -14,6 +14,7 @@ namespace Game {
 
 void RegisterEventsLua(gh::lua::Binder& b);            // startup/lua_events.cpp
 void RegisterInjectableScriptLua(gh::lua::Binder& b);  // scripting/lua_injectable_script.cpp
+void RegisterSoundManagerLua(gh::lua::Binder& b);      // audio/lua_sound_manager.cpp
 void RegisterClickEventLua(gh::lua::Binder& b);        // effects/lua_click_event.cpp
 void RegisterFishingLua(gh::lua::Binder& b);           // fishing/lua_fishing.cpp
 void RegisterDeviceLua(gh::lua::Binder& b);  // util/device_services.cpp: PlayerPrefsEncrypt, FeedbackHelper, AssetBundleCache
