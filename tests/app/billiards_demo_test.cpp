@@ -47,8 +47,8 @@ int Find(const std::vector<std::string>& lines, const std::string& prefix, int f
 TEST(BilliardsDemo, PlaysALocalBreakThenAReplayedShotWithEveryHookInOrder) {
   TempDir patch, data;
   PrepareDemoPatch(patch);
-  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--fast", "--frames", "12000"}, 120s,
-                      {"GAMEHOST_DATA_DIR=" + data.path().string()});
+  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--fast", "--frames", "12000"},
+                      120s, {"GAMEHOST_DATA_DIR=" + data.path().string()});
   ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
   EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
   const std::vector<std::string> lines = DemoLines(r.out);
@@ -88,9 +88,9 @@ TEST(BilliardsDemo, PlaysALocalBreakThenAReplayedShotWithEveryHookInOrder) {
   EXPECT_FALSE(rails.empty()) << r.out;
 
   // Server replay: no first touch from physics; the stand follows the key frames.
-  const char* replayOrder[] = {"EnablePhysics false", "ApplySpinX", "ResetAim", "CheckEnableFirstTouchBall 1",
-                               "key frames 5",        "OnCueHit",   "OnAllBallsStand replay", "synced balls",
-                               "done"};
+  const char* replayOrder[] = {"EnablePhysics false",         "ApplySpinX",   "ResetAim",
+                               "CheckEnableFirstTouchBall 1", "key frames 5", "OnCueHit",
+                               "OnAllBallsStand replay",      "synced balls", "done"};
   for (const char* expected : replayOrder) {
     int found = Find(lines, expected, at);
     ASSERT_GE(found, 0) << "missing or out of order: " << expected << "\n" << r.out;
