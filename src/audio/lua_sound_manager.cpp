@@ -59,6 +59,12 @@ using OptF = std::optional<float>;
 }  // namespace
 
 void RegisterSoundManagerLua(gh::lua::Binder& b) {
+  // Templates the scripts instantiate name their clips by patch path too.
+  lua_getfield(b.L(), LUA_REGISTRYINDEX, "gamehost.world");
+  auto* world = static_cast<gh::World*>(lua_touserdata(b.L(), -1));
+  lua_pop(b.L(), 1);
+  if (world) UsePatchForClips(b.L(), *world);
+
   b.Module("Game")
       .Class<SoundManager>("SoundManager")
       .Function("GetInstance",
