@@ -10,12 +10,18 @@ elseif(GAMEHOST_LUA STREQUAL "lua51")
   pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
   set(GAMEHOST_LUA_IS_CXX 1)
   # The reference interpreter has no `bit` library built in; lua-bitop gives it.
-  find_library(LUA_BITOP_LIB NAMES bit.so PATHS /usr/lib/x86_64-linux-gnu/lua/5.1 NO_DEFAULT_PATH)
+  # Linked directly (its pkg-config file would pull in the plain C build);
+  # its lua_* references resolve to the C++ build's C-named exports.
+  find_library(LUA_BITOP_LIB NAMES lua5.1-bitop REQUIRED)
 else()
   message(FATAL_ERROR "GAMEHOST_LUA must be luajit or lua51, not '${GAMEHOST_LUA}'")
 endif()
 add_library(gh_lua_lib INTERFACE)
 target_link_libraries(gh_lua_lib INTERFACE PkgConfig::LUA)
+if(LUA_BITOP_LIB)
+  target_link_libraries(gh_lua_lib INTERFACE ${LUA_BITOP_LIB})
+  target_compile_definitions(gh_lua_lib INTERFACE GAMEHOST_LUA_HAS_BITOP=1)
+endif()
 target_compile_definitions(gh_lua_lib INTERFACE GAMEHOST_LUA_IS_CXX=${GAMEHOST_LUA_IS_CXX}
   GAMEHOST_LUA_FLAVOUR="${GAMEHOST_LUA}")
 

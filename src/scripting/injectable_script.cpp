@@ -49,7 +49,10 @@ void InjectableScript::SetLuaPeer(gh::lua::TableRef peerTable) {
   for (std::string& name : LuaFunctionNames()) {
     if (HasLuaFunction(name)) continue;  // listed twice
     gh::lua::FunctionRef function = peerTable_.GetFunction(name);
-    if (function) functions_.push_back(Hook{std::move(name), std::move(function)});
+    if (function) {
+      std::uint64_t prefix = NamePrefix(name);
+      functions_.push_back(Hook{std::move(name), prefix, std::move(function)});
+    }
   }
 }
 

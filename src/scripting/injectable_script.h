@@ -17,6 +17,8 @@
 //   class FishScript : public InjectableScriptOf<IFish, FishDefault> { ... };
 //   if (!script.InvokeLua("CanBeHit", canBeHit, bullet)) canBeHit = true;  // no hook: built-in
 //   answer
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -80,7 +82,7 @@ class InjectableScript : public gh::Behaviour {
     const gh::lua::FunctionRef* function = FindLuaFunction(funcName);
     if (!function) return false;
     try {
-      gh::lua::CallScope call(*function->token());
+      gh::lua::CallScope call(*function->token(), 2 + static_cast<int>(sizeof...(A)));
       PushHook(call.L(), *function, args...);
       if (!call.Call(1 + static_cast<int>(sizeof...(A)), 0)) LogLuaError(funcName, call.Error());
     } catch (const std::exception& e) {
@@ -112,7 +114,7 @@ class InjectableScript : public gh::Behaviour {
     const gh::lua::FunctionRef* function = FindLuaFunction(funcName);
     if (!function) return false;
     try {
-      gh::lua::CallScope call(*function->token());
+      gh::lua::CallScope call(*function->token(), 2 + static_cast<int>(sizeof...(A)));
       PushHook(call.L(), *function, args...);
       if (call.Call(1 + static_cast<int>(sizeof...(A)), 1))
         result = gh::lua::Get<TR>(call.L(), -1);
@@ -130,15 +132,28 @@ class InjectableScript : public gh::Behaviour {
   void PushSelfObject(lua_State* L) const;
 
  private:
+  // A cached hook. The first bytes of the name, as one number, make the scan
+  // of the (small) table cheap.
   struct Hook {
     std::string name;
+    std::uint64_t prefix;
     gh::lua::FunctionRef function;
   };
+  static std::uint64_t NamePrefix(std::string_view name) {
+    std::uint64_t prefix = name.size() & 0xff;
+    const size_t n = std::min<size_t>(name.size(), 7);
+    for (size_t i = 0; i < n; ++i)
+      prefix |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i + 1));
+    return prefix;
+  }
 
   // A hook of a state that is still open, or null.
   const gh::lua::FunctionRef* FindLuaFunction(std::string_view funcName) const {
-    for (const Hook& hook : functions_)
-      if (hook.name == funcName) return hook.function.Valid() ? &hook.function : nullptr;
+    const std::uint64_t prefix = NamePrefix(funcName);
+    for (const Hook& hook : functions_) {
+      if (hook.prefix == prefix && (funcName.size() <= 7 || hook.name == funcName))
+        return hook.function.Valid() ? &hook.function : nullptr;
+    }
     return nullptr;
   }
   template <class... A>

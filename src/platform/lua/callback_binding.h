@@ -43,7 +43,7 @@ class LuaFunctionSource : public CallbackSource {
   R Call(const A&... args) const {
     if (!function_.Valid()) return Default<R>();
     const StateToken& token = *function_.token();
-    CallScope call(token);
+    CallScope call(token, 2 + static_cast<int>(sizeof...(A)));
     function_.Push(call.L());
     if (withSelf_) self_.Push(call.L());
     (lua::Push(call.L(), args), ...);

@@ -33,8 +33,10 @@ class Context;
 //   bool r = Get<bool>(call.L(), -1);
 class CallScope {
  public:
-  explicit CallScope(const StateToken& token) : L_(token.L), top_(lua_gettop(L_)) {
-    lua_checkstack(L_, 24);
+  // `slots`: how many values the caller will push (function, arguments);
+  // Lua guarantees C code 20 free slots, so only larger calls grow the stack.
+  explicit CallScope(const StateToken& token, int slots = 0) : L_(token.L), top_(lua_gettop(L_)) {
+    if (slots > 8) lua_checkstack(L_, slots + 8);
     lua_rawgeti(L_, LUA_REGISTRYINDEX, token.traceback);
   }
   ~CallScope() { lua_settop(L_, top_); }
@@ -116,7 +118,7 @@ class FunctionRef : public ValueRef {
   template <class... A>
   bool Call(const A&... args) const {
     if (!Valid()) return false;
-    CallScope call(*token_);
+    CallScope call(*token_, 1 + static_cast<int>(sizeof...(A)));
     lua_rawgeti(call.L(), LUA_REGISTRYINDEX, ref_);
     (lua::Push(call.L(), args), ...);
     if (call.Call(static_cast<int>(sizeof...(A)), 0)) return true;
@@ -129,7 +131,7 @@ class FunctionRef : public ValueRef {
   bool Invoke(R& result, const A&... args) const {
     result = R{};
     if (!Valid()) return false;
-    CallScope call(*token_);
+    CallScope call(*token_, 1 + static_cast<int>(sizeof...(A)));
     lua_rawgeti(call.L(), LUA_REGISTRYINDEX, ref_);
     (lua::Push(call.L(), args), ...);
     if (!call.Call(static_cast<int>(sizeof...(A)), 1)) {

@@ -20,11 +20,13 @@ void LuaBinder::Bind(gh::lua::State& state) {
   DelegateRegister::Register(b);
   RegisterEventsLua(b);
   RegisterInjectableScriptLua(b);
+  RegisterHttpLua(b);
   gh::RegisterPhysics2DLua(b);
   RegisterFishingLua(b);
-  Billiards::RegisterBilliardsGameLua(b);
+  RegisterGameSocketLua(b);
   RegisterDeviceLua(b);
   RegisterSoundManagerLua(b);
+  Billiards::RegisterBilliardsGameLua(b);
 
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   gh::Logger("Game").Info("Register lua type cost time: {0}", elapsed.count());

@@ -14,6 +14,8 @@ namespace Game {
 
 void RegisterEventsLua(gh::lua::Binder& b);            // startup/lua_events.cpp
 void RegisterInjectableScriptLua(gh::lua::Binder& b);  // scripting/lua_injectable_script.cpp
+void RegisterGameSocketLua(gh::lua::Binder& b);        // net/socket/lua_game_socket.cpp
+void RegisterHttpLua(gh::lua::Binder& b);              // net/http/lua_http.cpp: HttpSetting, HttpErrorCode, GameHttpLua
 void RegisterSoundManagerLua(gh::lua::Binder& b);      // audio/lua_sound_manager.cpp
 void RegisterClickEventLua(gh::lua::Binder& b);        // effects/lua_click_event.cpp
 void RegisterFishingLua(gh::lua::Binder& b);           // fishing/lua_fishing.cpp
