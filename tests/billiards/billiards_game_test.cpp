@@ -436,6 +436,34 @@ TEST_F(BilliardsGameTest, CameraOperationsFromLua) {
   EXPECT_EQ(game.camera.gameCamera->projectionMatrix(), game.camera.ortho);
 }
 
+TEST_F(BilliardsGameTest, MissedAimsFakePotsAndStyles) {
+  BilliardsGame& game = Create();
+  // High above the table an aim meets nothing: logged with the angle, guides left alone.
+  game.balls->cueBall->ResetWithPosition({0, 50, 0});
+  Run("game:SetAim(90, false)");
+  EXPECT_EQ(log.Count(gh::LogLevel::Warning, "AIM::: Ray Cast Test Error90", "BilliardsGame"), 1u);
+  EXPECT_EQ(game.lastAimTestBallId, -2);
+
+  // Fake pot steering: a missing pocket is logged; a ball at rest is pulled toward its pocket.
+  BallBase& ball = *game.balls->GetObjectBall(1);
+  game.OnFakePotted(ball, 99);
+  EXPECT_EQ(log.Count(gh::LogLevel::Warning, "Cannot find packet with id 99", "BilliardsGame"), 1u);
+  ball.SetBallKinematic(false);
+  game.OnFakePotted(ball, 6);  // the head right pocket, at (13.45, 0, -26.7)
+  gh::PhysicsWorld::Of(world).Step(0.02f);
+  const Vec3 v = ball.thisRigidbody->velocity();
+  EXPECT_GT(v.x, 0);
+  EXPECT_LT(v.z, 0);
+
+  // Styles by key; an unknown key changes nothing.
+  Run("game:SetCueStyle('gold')");
+  EXPECT_EQ(game.cue->filter->sharedMesh()->name(), "CueStick");
+  EXPECT_EQ(game.cue->render->sharedMaterial()->name(), "CueGold");
+  Run("game:SetCueStyle('none')");
+  EXPECT_EQ(game.currentStyle, "none");
+  EXPECT_EQ(game.cue->render->sharedMaterial()->name(), "CueGold");
+}
+
 TEST_F(BilliardsGameTest, SamplePatchDemoPlaysBothTurns) {
   state.AddPackagePath((testing::SamplePatch()).string());
   Run(R"lua(
