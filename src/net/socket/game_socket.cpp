@@ -3,10 +3,12 @@
 #include "net/socket/console.h"
 #include "net/socket/network_service.h"
 #include "net/socket/sockect_container.h"
+#include "net/socket/tcp_socket.h"
 #include "net/socket/web_socket.h"
 #include "platform/device/network_reachability.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/framework/plugin_framework.h"
 
 namespace Game {
 namespace {
@@ -24,7 +26,7 @@ GameSocketClient::GameSocketClient(std::string name, NetworkService& network)
 }
 
 GameSocket::GameSocket(gh::World* world, SocketSettings settings)
-    : SocketManagerBase(std::move(settings)), world_(world), socketType_(WebSocket::Type()) {
+    : SocketManagerBase(settings), world_(world), socketType_(SocketTypeNamed(settings.transport)) {
   GetSocket(DefaultSocketName);
   OnSocketMessageReceived = [this](std::int16_t head, const Bytes& message) {
     if (onMessageSubscribed_) OnMessage(head, message);
@@ -35,12 +37,26 @@ GameSocket::GameSocket(gh::World* world, SocketSettings settings)
 }
 
 GameSocket::~GameSocket() {
+  life_->alive = false;
   Purge();
   if (instance == this) instance = nullptr;
 }
 
 GameSocket* GameSocket::Instance() {
   return instance;
+}
+
+SocketType GameSocket::SocketTypeNamed(std::string_view name) {
+  if (name == "WebSocket") return WebSocket::Type();
+  if (name == "TcpSocket") return TcpSocket::Type();
+  throw std::invalid_argument("unknown socket type '" + std::string(name) +
+                              "' (valid: WebSocket, TcpSocket)");
+}
+
+GameSocket& GameSocket::StartSocket(gh::World& world) {
+  auto* framework = world.Service<gh::PluginFramework>();
+  return StartSocket(
+      world, framework ? SocketSettings::FromConfig(framework->config()) : SocketSettings{});
 }
 
 GameSocket& GameSocket::StartSocket(gh::World& world, SocketSettings settings) {

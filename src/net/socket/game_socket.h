@@ -16,11 +16,12 @@
 #include <string>
 
 #include "net/socket/byte_codec.h"
-#include "net/socket/socket_event.h"
 #include "net/socket/socket_manager.h"
 #include "net/socket/socket_protocol.h"
 #include "net/socket/socket_settings.h"
+#include "platform/engine/object.h"
 #include "platform/events/event_dispatcher.h"
+#include "platform/lua/callback.h"
 
 namespace gh {
 class World;
@@ -44,8 +45,15 @@ class GameSocket final : public SocketManagerBase<std::int16_t, std::int16_t, By
   // The manager made by StartSocket, or null before it (and after its object is gone).
   static GameSocket* Instance();
   // Creates "SocketContainer" in `world` with the manager and initialises it.
-  // A second call while the first manager lives returns that one.
-  static GameSocket& StartSocket(gh::World& world, SocketSettings settings = {});
+  // A second call while the first manager lives returns that one. Without
+  // settings they come from the configuration of the world's plug-in
+  // framework, when there is one.
+  static GameSocket& StartSocket(gh::World& world);
+  static GameSocket& StartSocket(gh::World& world, SocketSettings settings);
+
+  // The transport class of that name: "WebSocket" or "TcpSocket" (throws
+  // std::invalid_argument listing them otherwise).
+  static SocketType SocketTypeNamed(std::string_view name);
 
   GameSocketClient& Socket();
 
@@ -64,10 +72,13 @@ class GameSocket final : public SocketManagerBase<std::int16_t, std::int16_t, By
   void Disconnect(const std::string& name);
   void DisconnectAll();
 
-  // Script-visible events.
-  SocketEvent<const std::string&> OnSocketConnect;
-  SocketEvent<const std::string&> OnSocketDisconnect;
-  SocketEvent<std::int16_t, const Bytes&> OnMessageReceived;
+  // Script-visible events: the client's name; the message id and body.
+  gh::Event<void(std::string)> OnSocketConnect;
+  gh::Event<void(std::string)> OnSocketDisconnect;
+  gh::Event<void(std::int16_t, gh::Bytes)> OnMessageReceived;
+
+  // False once this manager is gone (for handles that may outlive it).
+  const std::shared_ptr<gh::Lifetime>& LifetimeToken() const { return life_; }
 
   // Network reachability: anything but not reachable.
   bool IsValid() const;
@@ -93,6 +104,7 @@ class GameSocket final : public SocketManagerBase<std::int16_t, std::int16_t, By
 
   gh::World* world_;
   SocketType socketType_;
+  std::shared_ptr<gh::Lifetime> life_ = std::make_shared<gh::Lifetime>();
   bool onMessageSubscribed_ = false;
 };
 

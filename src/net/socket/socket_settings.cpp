@@ -12,6 +12,7 @@ SocketSettings SocketSettings::FromConfig(const gh::ConfigDataSet& config) {
   auto max = config.Value<std::int64_t>("Socket", "MaxMessageSize",
                                         static_cast<std::int64_t>(settings.maxMessageSize));
   if (max > 0) settings.maxMessageSize = static_cast<std::size_t>(max);
+  settings.transport = config.Value<std::string>("Socket", "Transport", settings.transport);
   return settings;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Settings of the game-server connections, read from the configuration entry
 // "Socket" when it exists:
-//   "Socket": { "CaFile": "certs/extra-ca.pem", "MaxMessageSize": 16777216 }
+//   "Socket": { "CaFile": "certs/extra-ca.pem", "MaxMessageSize": 16777216,
+//               "Transport": "WebSocket" }
 #include <cstddef>
 #include <string>
 
@@ -18,6 +19,8 @@ struct SocketSettings {
   // connection. Messages are read in chunks, so this bounds how long one
   // message may stream, not memory.
   std::size_t maxMessageSize = 16 * 1024 * 1024;
+  // The transport class of the game sockets: "WebSocket" or "TcpSocket".
+  std::string transport = "WebSocket";
 
   static SocketSettings FromConfig(const gh::ConfigDataSet& config);
 };

@@ -23,13 +23,11 @@ struct EventLog {
   std::thread::id frameThread = std::this_thread::get_id();
 
   void Attach(GameSocket& sockets) {
-    gh::ListenerKey key{this, 0};
-    sockets.OnSocketConnect.Add(key, [this](const std::string& name) { Add("connect " + name); });
-    sockets.OnSocketDisconnect.Add(key,
-                                   [this](const std::string& name) { Add("disconnect " + name); });
-    sockets.OnMessageReceived.Add(key, [this](std::int16_t id, const Bytes& body) {
+    sockets.OnSocketConnect.Add([this](std::string name) { Add("connect " + name); });
+    sockets.OnSocketDisconnect.Add([this](std::string name) { Add("disconnect " + name); });
+    sockets.OnMessageReceived.Add([this](std::int16_t id, Bytes body) {
       Add("message " + std::to_string(id));
-      bodies.push_back(body);
+      bodies.push_back(std::move(body));
     });
   }
   void Add(std::string e) {
@@ -269,7 +267,7 @@ TEST_F(GameSocketTest, ConnectingAgainReportsTheOldEndBeforeTheNewStart) {
   EXPECT_EQ(log.events,
             (std::vector<std::string>{"connect Game", "disconnect Game", "connect Game"}));
   ASSERT_TRUE(first.WaitForEnd(0));
-  EXPECT_EQ(second.Accepted(), 1u);
+  EXPECT_TRUE(second.WaitForConnections(1));
 }
 
 TEST_F(GameSocketTest, NamedClients) {
@@ -352,7 +350,7 @@ TEST_F(GameSocketTest, HostListenersGetDecodedBodiesOfTheirIdOnly) {
 
 TEST_F(GameSocketTest, AFailingHandlerDoesNotStopTheOtherEvents) {
   gh::test::WsTestServer server;
-  sockets->OnMessageReceived.Add({this, 9}, [](std::int16_t id, const Bytes&) {
+  sockets->OnMessageReceived.Add([](std::int16_t id, Bytes) {
     if (id == 1) throw std::runtime_error("handler broke");
   });
   sockets->Connect(server.Url(), 0);
