@@ -7,7 +7,7 @@
 --      from server key frames handed over with AddBallState, then the
 --      positions are synced to the server's final ones.
 --
--- Usage (from main.lua):  require("billiards_demo").Run(function() ... end)
+-- Usage (from main.lua):  require("billiards_demo").run(function() ... end)
 -- Every hook prints one line "billiards: <hook> ..." so a run shows their order.
 
 local M = {}
@@ -38,7 +38,7 @@ local serverShot = {
 }
 local serverFinal = {[0] = {x = 0, y = 0, z = 11.75}, [1] = {x = 0, y = 0, z = 18.25}}
 
-function M.Run(onDone)
+function M.run(onDone)
   local peer = {physics = true, phase = "local", rails = 0}
   local game
 

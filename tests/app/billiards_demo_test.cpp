@@ -25,7 +25,7 @@ void PrepareDemoPatch(const TempDir& patch) {
   fs::copy_file(sample / "billiards_demo.lua", patch.path() / "billiards_demo.lua");
   patch.Write("main.lua",
               "function main()\n"
-              "  require('billiards_demo').Run(function() Engine.Application.Quit(0) end)\n"
+              "  require('billiards_demo').run(function() Engine.Application.Quit(0) end)\n"
               "end\n");
 }
 
