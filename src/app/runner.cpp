@@ -9,6 +9,7 @@
 #include "platform/device/android_bridge.h"
 #include "platform/engine/world.h"
 #include "platform/framework/plugin_framework.h"
+#include "platform/web/web_request_pump.h"
 #include "platform/lua/state.h"
 #include "startup/host_setup.h"
 #include "startup/main.h"
@@ -116,6 +117,8 @@ int Run(const RunOptions& options) {
   }
 
   logger.Info("running patch {0}", fs::absolute(patch).string());
+  // Web requests complete (and call back) during Update of this object.
+  world.CreateGameObject("WebRequests").AddComponent<gh::WebRequestPump>();
   try {
     world.CreateGameObject("Main").AddComponent<Main>();
   } catch (const std::exception& e) {
