@@ -63,8 +63,11 @@ void Collider::ShapePose(Vec3& position, Quat& rotation) const {
 void Collider::MakeStandalone(PhysicsWorld& world) {
   auto object = std::make_unique<btCollisionObject>();
   object->setCollisionShape(shape_.get());
-  ShapePose(syncedPosition_, syncedRotation_);
-  object->setWorldTransform(bullet::ToBt(syncedPosition_, syncedRotation_));
+  Vec3 position;
+  Quat rotation;
+  ShapePose(position, rotation);
+  object->setWorldTransform(bullet::ToBt(position, rotation));
+  watch_.Remember(transform());
   object->setUserPointer(this);
   object->setUserIndex(bullet::kStandaloneCollider);
   object->setUserIndex2(bullet::PackCombine(static_cast<int>(material_.frictionCombine),

@@ -16,6 +16,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics3d/physics_types.h"
+#include "platform/physics3d/pose_watch.h"
 
 class btCollisionShape;
 class btCollisionObject;
@@ -75,8 +76,7 @@ class Collider : public Component {
   std::unique_ptr<btCollisionObject> standalone_;  // when not a solid part of a body
   Rigidbody* body_ = nullptr;                      // attached body
   ObjectRef<PhysicsWorld> world_;
-  Vec3 syncedPosition_{0};  // pose last given to the standalone object
-  Quat syncedRotation_{1, 0, 0, 0};
+  PoseWatch watch_;  // the transform as last given to the standalone object
 };
 
 class SphereCollider : public Collider {

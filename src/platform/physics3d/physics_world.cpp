@@ -110,21 +110,29 @@ bool Accepts(const btCollisionObject& o, std::uint32_t mask, bool hitTriggers) {
   return hitTriggers || !IsTrigger(o);
 }
 
+// Calls `call` on every enabled behaviour of the collider's object, in
+// component order, until a handler deactivates the object.
+template <class F>
+void ForEachListener(Collider& self, F&& call) {
+  GameObject& object = self.gameObject();
+  bool active = object.activeInHierarchy();
+  for (size_t i = 0; active && i < object.components().size(); ++i) {
+    Component* c = object.components()[i].get();
+    if (!c->enabled() || c->destroyed()) continue;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      call(*b);
+      active = object.activeInHierarchy();
+    }
+  }
+}
+
 void SendCollision(Collider& self, void (Behaviour::*hook)(const Collision&),
                    const Collision& collision) {
-  GameObject& object = self.gameObject();
-  for (size_t i = 0; i < object.components().size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(object.components()[i].get());
-        b && b->isActiveAndEnabled())
-      (b->*hook)(collision);
+  ForEachListener(self, [&](Behaviour& b) { (b.*hook)(collision); });
 }
 
 void SendTrigger(Collider& self, void (Behaviour::*hook)(Collider&), Collider& other) {
-  GameObject& object = self.gameObject();
-  for (size_t i = 0; i < object.components().size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(object.components()[i].get());
-        b && b->isActiveAndEnabled())
-      (b->*hook)(other);
+  ForEachListener(self, [&](Behaviour& b) { (b.*hook)(other); });
 }
 
 Vec3 VelocityOf(const Collider& c) {
@@ -176,7 +184,9 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> previous, current;
   std::vector<Contact> contacts;
   std::vector<Report> reports;
-  Collision collision;  // reused between reports
+  Collision collision;                      // reused between reports
+  std::vector<std::uint32_t> order, remap;  // scratch of CollectPairs
+  std::vector<Pair> sorted;
 
   void CollectPairs(float contactOffset);
   void BuildReports();
@@ -260,32 +270,27 @@ void PhysicsWorld::ForgetCollider(const Collider& collider) {
 
 void PhysicsWorld::SyncTransforms() {
   btDiscreteDynamicsWorld& w = impl_->world;
+  // Only transforms whose own or ancestors' local values changed are read.
   for (Rigidbody* rb : impl_->bodies) {
-    if (!rb->added_) continue;
-    Vec3 p = rb->transform().position();
-    Quat q = rb->transform().rotation();
+    if (!rb->added_ || !rb->watch_.Changed(rb->transform())) continue;
     btRigidBody& body = *rb->body_;
-    if (rb->isKinematic_) {
-      // Bullet derives the kinematic velocity from the move.
-      body.setWorldTransform(bullet::ToBt(p, q));
-    } else if (p != rb->syncedPosition_ || q != rb->syncedRotation_) {
-      // Moved by code: a teleport, keeping velocity and sleep state.
-      body.setWorldTransform(bullet::ToBt(p, q));
+    body.setWorldTransform(bullet::ToBt(rb->transform().position(), rb->transform().rotation()));
+    // A kinematic body gets its velocity from the move; a dynamic one moved by
+    // code is teleported, keeping velocity and sleep state.
+    if (!rb->isKinematic_) {
       body.setInterpolationWorldTransform(body.getWorldTransform());
       w.updateSingleAabb(&body);
     }
-    rb->syncedPosition_ = p;
-    rb->syncedRotation_ = q;
+    rb->watch_.Remember(rb->transform());
   }
   for (Collider* c : impl_->standalone) {
+    if (!c->watch_.Changed(c->transform())) continue;
     Vec3 p;
     Quat q;
     c->ShapePose(p, q);
-    if (p == c->syncedPosition_ && q == c->syncedRotation_) continue;
     c->standalone_->setWorldTransform(bullet::ToBt(p, q));
     w.updateSingleAabb(c->standalone_.get());
-    c->syncedPosition_ = p;
-    c->syncedRotation_ = q;
+    c->watch_.Remember(c->transform());
   }
 }
 
@@ -314,9 +319,7 @@ void PhysicsWorld::Step(float dt) {
     Transform& tr = rb->transform();
     tr.SetPosition(FromBt(t.getOrigin()));
     tr.SetRotation(bullet::FromBt(t.getRotation()));
-    // Read back what the transform holds, so rounding is not taken for a move.
-    rb->syncedPosition_ = tr.position();
-    rb->syncedRotation_ = tr.rotation();
+    rb->watch_.Remember(tr);
   }
 
   impl_->CollectPairs(contactOffset_);
@@ -364,13 +367,12 @@ void PhysicsWorld::Impl::CollectPairs(float contactOffset) {
     }
   }
   // Sort pairs by key (the report order), merging pairs seen in several manifolds.
-  std::vector<std::uint32_t> remap(current.size());
-  std::vector<std::uint32_t> order(current.size());
+  remap.resize(current.size());
+  order.resize(current.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
             [&](std::uint32_t x, std::uint32_t y) { return current[x] < current[y]; });
-  std::vector<Pair> sorted;
-  sorted.reserve(current.size());
+  sorted.clear();
   for (std::uint32_t i : order) {
     if (sorted.empty() || !sorted.back().SameKey(current[i]))
       sorted.push_back(current[i]);

@@ -35,10 +35,9 @@ void Rigidbody::OnEnable() {
   body_ = std::make_unique<btRigidBody>(info);
   body_->setUserPointer(this);
   body_->setUserIndex(bullet::kBody);
-  syncedPosition_ = transform().position();
-  syncedRotation_ = transform().rotation();
-  body_->setWorldTransform(bullet::ToBt(syncedPosition_, syncedRotation_));
+  body_->setWorldTransform(bullet::ToBt(transform().position(), transform().rotation()));
   body_->setInterpolationWorldTransform(body_->getWorldTransform());
+  watch_.Remember(transform());
   body_->setLinearVelocity(ToBt(velocity_));
   body_->setAngularVelocity(ToBt(angularVelocity_));
   ApplyDamping();
@@ -252,10 +251,9 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
   body_->setAngularVelocity(btVector3(0, 0, 0));
   if (!kinematic) {
     // Start from where the transform is now, at rest.
-    syncedPosition_ = transform().position();
-    syncedRotation_ = transform().rotation();
-    body_->setWorldTransform(bullet::ToBt(syncedPosition_, syncedRotation_));
+    body_->setWorldTransform(bullet::ToBt(transform().position(), transform().rotation()));
     body_->setInterpolationWorldTransform(body_->getWorldTransform());
+    watch_.Remember(transform());
     body_->activate(true);
   }
 }

@@ -13,6 +13,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/physics3d/physics_types.h"
+#include "platform/physics3d/pose_watch.h"
 
 class btRigidBody;
 class btCollisionShape;
@@ -107,8 +108,7 @@ class Rigidbody : public Component {
   std::shared_ptr<btCollisionShape> emptyShape_;
   std::vector<Collider*> colliders_;  // solid colliders of the object, compound child order
   ObjectRef<PhysicsWorld> world_;
-  Vec3 syncedPosition_{0};  // pose last exchanged with the transform
-  Quat syncedRotation_{1, 0, 0, 0};
+  PoseWatch watch_;     // the transform as last exchanged with the body
   bool added_ = false;  // in the Bullet world now
 };
 
