@@ -8,6 +8,7 @@
 #include "audio/sound_manager.h"
 #include "billiards/cue_ball.h"
 #include "billiards/object_ball.h"
+#include "platform/audio/audio_system.h"
 #include "platform/physics3d/collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
@@ -192,6 +193,60 @@ TEST_F(CueBallTest, PlacementIsCorrectedIntoTheBounds) {
   EXPECT_TRUE(balls.IsPositionCloseToAnyBall({0, 0, 12.5f}, 1.02f));
   harness.balls->GetObjectBall(1)->OnPot();  // potted balls do not count
   EXPECT_FALSE(balls.IsPositionCloseToAnyBall({0, 0, 12.5f}, 1.02f));
+}
+
+TEST_F(CueBallTest, ContactRulesOfTheCueBall) {
+  SoundManager::GetInstance(world).SetSoundEnable(true);
+  ObjectBall& other = *harness.balls->GetObjectBall(1);
+  cue.ResetWithPosition({0, 0, 0});
+  other.ResetWithPosition({1, 0, 0});
+  harness.balls->ResetMoveState(true);
+  cue.SetBallIsStanding(false);
+  gh::Collision withBall;
+  withBall.collider = other.gameObject().GetComponent<gh::Collider>();
+  withBall.rigidbody = other.thisRigidbody;
+  withBall.gameObject = &other.gameObject();
+  withBall.contacts.push_back({{0.5f, 0, 0}, {-1, 0, 0}, 0, nullptr, withBall.collider});
+  auto* silent = gh::AudioSystem::Of(world).silent();
+
+  // A predicted ball contact is pending: neither reported nor sounded.
+  cue.checkFixedUpdateBallTouch = true;
+  cue.collidedWithSide = true;
+  cue.thisRigidbody->SetVelocity({-2, 0, 0});
+  cue.OnCollisionEnter(withBall);
+  EXPECT_TRUE(harness.firstTouches.empty());
+  EXPECT_TRUE(silent->plays().empty());
+
+  // After the first contact, a hard hit spins the ball: it cannot stand for 100 steps.
+  cue.checkFixedUpdateBallTouch = false;
+  cue.firstBallTouched = true;
+  cue.thisRigidbody->SetVelocity({-16, 0, 0});  // squared speed 256
+  cue.OnCollisionEnter(withBall);
+  EXPECT_EQ(silent->plays().size(), 1u);
+  EXPECT_FLOAT_EQ(cue.spinRotationY, 10);
+  cue.thisRigidbody->SetVelocity(Vec3(0));
+  EXPECT_FALSE(cue.CheckStop());
+  int steps = 0;
+  while (cue.spinRotationY != 0 && steps < 200) cue.FixedUpdatePhysics(), ++steps;
+  EXPECT_EQ(steps, 100);
+  EXPECT_TRUE(cue.CheckStop());
+
+  // Rail contacts count only while the ball's centre is above -0.05.
+  gh::Collider* rail = nullptr;
+  for (gh::Collider* c :
+       world.FindGameObjectsWithTag(BilliardsTags::Side).front()->GetComponents<gh::Collider>())
+    rail = c;
+  ASSERT_TRUE(rail);
+  gh::Collision withRail;
+  withRail.collider = rail;
+  withRail.gameObject = &rail->gameObject();
+  withRail.contacts.push_back({{0, 0, 0}, {-1, 0, 0}, 0, nullptr, rail});
+  cue.ResetWithPosition({0, -0.05f, 0});
+  cue.OnCollisionEnter(withRail);
+  EXPECT_TRUE(harness.railHits.empty());
+  cue.ResetWithPosition({0, 0, 0});
+  cue.OnCollisionEnter(withRail);
+  EXPECT_EQ(harness.railHits, std::vector<int>{0});
 }
 
 TEST_F(CueBallTest, BallInHandLiftsTheMeshAndColoursTheIndicator) {
