@@ -36,8 +36,8 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <class... P>
 struct ParamList {
-  static constexpr bool kInjected[] = {std::is_same_v<Bare<P>, lua_State*>..., false};
-  static constexpr bool kOptional[] = {IsOptional<Bare<P>>::value..., false};
+  static constexpr bool kInjected[sizeof...(P) + 1] = {std::is_same_v<Bare<P>, lua_State*>..., false};
+  static constexpr bool kOptional[sizeof...(P) + 1] = {IsOptional<Bare<P>>::value..., false};
   static constexpr int Offset(size_t i) {
     int n = 0;
     for (size_t j = 0; j < i; ++j) n += kInjected[j] ? 0 : 1;

@@ -72,7 +72,7 @@ namespace detail {
 template <class T>
 bool ToInteger(lua_Number n, T& out) {
   constexpr int bits = std::numeric_limits<std::make_unsigned_t<T>>::digits;
-  constexpr double low = -std::ldexp(1.0, bits - 1);
+  const double low = -std::ldexp(1.0, bits - 1);
   const double high = std::ldexp(1.0, bits);
   if (!(n >= low && n < high)) return false;  // also NaN
   double t = std::trunc(static_cast<double>(n));
