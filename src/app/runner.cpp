@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "devserver/dev_server.h"
+#include "platform/audio/audio_system.h"
 #include "platform/device/android_bridge.h"
 #include "platform/engine/world.h"
 #include "platform/framework/plugin_framework.h"
@@ -88,6 +89,8 @@ int Run(const RunOptions& options) {
   fs::create_directories(app.persistentDataPath, ec);
 
   RegisterHostComponents(world.components());
+  // Clips named by templates load from the patch, also before the Lua state exists.
+  gh::AudioSystem::Of(world).SetClipRoot(patch);
   try {
     world.templates().LoadDirectory(patch / "templates");
   } catch (const std::exception& e) {

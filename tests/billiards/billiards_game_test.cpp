@@ -470,7 +470,7 @@ TEST_F(BilliardsGameTest, SamplePatchDemoPlaysBothTurns) {
     lines = {}
     print = function(text) lines[#lines + 1] = text end
     finished = false
-    require("billiards_demo").Run(function() finished = true end)
+    require("billiards_demo").run(function() finished = true end)
   )lua");
   for (int i = 0; i < 60 * 120 && !Eval<bool>("finished"); ++i) Frames(1);
   ASSERT_TRUE(Eval<bool>("finished"));
