@@ -6,7 +6,8 @@
 
 namespace gh {
 class Layers;
-}
+class Physics2DWorld;
+}  // namespace gh
 
 namespace Game {
 
@@ -26,6 +27,11 @@ class GameConstants {
   static void Init(gh::Layers& layers);
   // Layer index of "Fish" after Init (-1 before).
   static int FishLayer();
+  // The fish scene's collision matrix: bullets touch fish (as triggers) and
+  // bounce off the bounds; no other pair of the four layers meets, so the
+  // physics step spends nothing on bullets crossing bullets, fish crossing
+  // fish or anything inside the play-area box. Queries ignore the matrix.
+  static void ConfigureCollisions(gh::Physics2DWorld& physics);
 };
 
 }  // namespace Game

@@ -3,6 +3,7 @@
 #include "fishing/bullets/bullet_script.h"
 #include "fishing/fishes/fish_script.h"
 
+#include "fishing/farms/farm_script.h"
 #include "platform/engine/world.h"
 #include "platform/render/camera.h"
 #include "scripting/delegate_factory_registry.h"
@@ -46,7 +47,7 @@ bool BulletDefault::OnTriggerFish(FishScript* fishScript) {
 
 void Bullet2D::OnSetUp() {
   BulletDefault::OnSetUp();
-  if (gh::Camera* camera = gh::Camera::Main(script->world()))
+  if (gh::Camera* camera = FarmScript::SceneCamera(script->world()))
     script->transform().SetRotation(camera->transform().rotation());
 }
 

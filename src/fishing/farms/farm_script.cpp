@@ -67,6 +67,11 @@ gh::SpriteRenderer* FirstSprite(gh::Transform& root) {
 FarmScript::FarmScript() : InjectableScriptOf("FarmScript") {}
 FarmScript::~FarmScript() = default;
 
+gh::Camera* FarmScript::SceneCamera(gh::World& world) {
+  if (FarmScript* farm = Instance(); farm && farm->MainCamera) return farm->MainCamera;
+  return gh::Camera::Main(world);
+}
+
 // ---- clock ----------------------------------------------------------------
 
 std::function<std::int64_t()>& FarmScript::WallClock() {
@@ -94,6 +99,7 @@ void FarmScript::Awake() {
   instance_ = this;
   if (FarmFactory::BoundWorld() != &world()) FarmFactory::Bind(world());
   GameConstants::Init(world().layers());
+  GameConstants::ConfigureCollisions(gh::Physics2DWorld::Of(world()));
   InjectableScriptOf::Awake();
   if (delegate()) delegate()->OnSetUp(*this);
   if (MainCamera) _cameraOrigin = MainCamera->transform().localPosition();

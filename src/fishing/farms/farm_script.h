@@ -48,6 +48,9 @@ class FarmScript : public InjectableScriptOf<IFarm, Farms::FarmDefault> {
 
   // The most recently woken farm.
   static FarmScript* Instance() { return instance_.Get(); }
+  // The main camera: the farm's when there is a farm (finding the camera by
+  // its tag walks every object of the scene).
+  static gh::Camera* SceneCamera(gh::World& world);
 
   // Clock, in milliseconds.
   static inline std::int64_t TimeOffset = 0;

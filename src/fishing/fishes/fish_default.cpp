@@ -4,6 +4,7 @@
 
 #include "fishing/bullets/bullet_script.h"
 #include "fishing/farm_factory.h"
+#include "fishing/farms/farm_script.h"
 #include "fishing/fishes/fish_panel.h"
 #include "fishing/game_constants.h"
 #include "fishing/game_object_mark.h"
@@ -74,7 +75,7 @@ void Fish2D::SetIcon(const std::string& childName, const std::string& prefabName
 
 void Fish2D::OnSetUp() {
   FishDefault::OnSetUp();
-  if (gh::Camera* camera = gh::Camera::Main(script->world()))
+  if (gh::Camera* camera = FarmScript::SceneCamera(script->world()))
     script->transform().SetRotation(camera->transform().rotation());
 }
 

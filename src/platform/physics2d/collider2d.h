@@ -117,6 +117,11 @@ class Collider2D : public Component {
   std::vector<b2Fixture*> fixtures_;
   Affine2 toBody_;
   int layer_ = -1;  // layer the filter was made for
+  // Behaviours that hear this collider's contacts (its object's and its
+  // body's object's), kept while those objects' component lists stay as they were.
+  std::vector<ObjectRef<Behaviour>> listeners_;
+  const GameObject* listenerObjects_[2] = {nullptr, nullptr};
+  size_t listenerCounts_[2] = {0, 0};
   bool shapeDirty_ = true;
   std::uint32_t generation_ = 0;
 };

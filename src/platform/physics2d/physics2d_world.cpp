@@ -43,20 +43,18 @@ bool InMask(const Collider2D& collider, std::uint32_t mask) {
   return (mask >> layer) & 1u;
 }
 
-// Calls `f` for each behaviour of the objects that hear about a collider's contacts.
+// Calls `f` for each behaviour of the objects that hear about a collider's
+// contacts: its own object and its rigid body's object, when active.
 template <class F>
 void ForEachListener(Collider2D& collider, F&& f) {
   GameObject* objects[2] = {&collider.gameObject(), nullptr};
   if (Rigidbody2D* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != objects[0])
     objects[1] = &rb->gameObject();
-  for (GameObject* object : objects) {
-    if (!object || !object->activeInHierarchy()) continue;
-    const auto& components = object->components();
-    for (size_t i = 0; i < components.size(); ++i) {
-      Component* c = components[i].get();
-      if (c->destroyed()) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) f(*b);
-    }
+  Physics2DWorld::RefreshListeners(collider, objects);
+  for (const ObjectRef<Behaviour>& ref : Physics2DWorld::Listeners(collider)) {
+    Behaviour* b = ref.Get();
+    if (!b || b->destroyed() || !b->gameObject().activeInHierarchy()) continue;
+    f(*b);
   }
 }
 
@@ -240,24 +238,62 @@ void Physics2DWorld::RemoveLoneCollider(Collider2D& collider) {
 
 // ---- stepping -----------------------------------------------------------
 
+namespace {
+
+// World position, rotation and scale in one walk up the parent chain (the
+// transform's own accessors walk it once each).
+struct WorldPose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+WorldPose PoseOf(const Transform& t) {
+  WorldPose w{t.localPosition(), t.localRotation(), t.localScale()};
+  for (const Transform* a = t.parent(); a; a = a->parent()) {
+    w.position = a->localRotation() * (a->localScale() * w.position) + a->localPosition();
+    w.rotation = a->localRotation() * w.rotation;
+    w.scale = a->localScale() * w.scale;
+  }
+  return w;
+}
+
+}  // namespace
+
+// A dynamic body put somewhere else wakes up to meet its new neighbours. A
+// kinematic or static one stays asleep (an awake one costs an island and a
+// fixture sweep in every step), unless a sleeping dynamic body is among its
+// contacts: Box2D updates a contact only when one of its bodies is awake, so
+// two sleepers would never meet. Such a contact exists once the fat boxes
+// overlap, before the shapes do, so the wake-up comes in time.
+static void WakeForMove(b2Body& body) {
+  if (body.GetType() == b2_dynamicBody) {
+    body.SetAwake(true);
+    return;
+  }
+  if (body.IsAwake()) return;
+  for (b2ContactEdge* e = body.GetContactList(); e; e = e->next)
+    if (e->other->GetType() == b2_dynamicBody && !e->other->IsAwake()) {
+      body.SetAwake(true);
+      return;
+    }
+}
+
 void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
   b2Body* body = rb.body_;
   if (!body) return;
   rb.ApplyChangedSettings();
-  Transform& t = rb.transform();
-  Vec3 p = t.position();
-  float angle = ZAngleRadians(t.rotation());
-  Vec2 p2(p.x, p.y);
+  WorldPose pose = PoseOf(rb.transform());
+  float angle = ZAngleRadians(pose.rotation);
+  Vec2 p2(pose.position.x, pose.position.y);
   bool moved = !rb.syncedOnce_ || p2 != rb.syncedPosition_ || angle != rb.syncedAngle_;
   bool reshaped = false;
   if (!rb.colliders_.empty()) {
-    Vec3 s = t.lossyScale();
-    Vec2 scale(s.x, s.y);
+    Vec2 scale(pose.scale.x, pose.scale.y);
     for (Collider2D* c : rb.colliders_) reshaped |= c->SyncShapes(scale, false);
   }
   if (moved || reshaped) {
     body->SetTransform(ToB2(p2), angle);
-    if (moved) body->SetAwake(true);  // a sleeping body would miss the contacts of its new place
+    if (moved) WakeForMove(*body);
     rb.syncedPosition_ = p2;
     rb.syncedAngle_ = angle;
     rb.syncedOnce_ = true;
@@ -267,11 +303,10 @@ void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
 void Physics2DWorld::SyncLoneCollider(Collider2D& c) {
   b2Body* body = c.ownBody_;
   if (!body) return;
-  Transform& t = c.transform();
-  Vec3 p = t.position();
-  Vec3 s = t.lossyScale();
-  float angle = ZAngleRadians(t.rotation());
-  bool reshaped = c.SyncShapes(Vec2(s.x, s.y), false);
+  WorldPose pose = PoseOf(c.transform());
+  Vec3 p = pose.position;
+  float angle = ZAngleRadians(pose.rotation);
+  bool reshaped = c.SyncShapes(Vec2(pose.scale.x, pose.scale.y), false);
   b2Vec2 bp = body->GetPosition();
   if (reshaped || bp.x != p.x || bp.y != p.y || body->GetAngle() != angle)
     body->SetTransform(b2Vec2(p.x, p.y), angle);
@@ -427,6 +462,22 @@ void Physics2DWorld::Deliver(const Event& e) {
   side(*a, *b, 1.0f);
   if (a->destroyed() || b->destroyed()) return;
   side(*b, *a, -1.0f);
+}
+
+void Physics2DWorld::RefreshListeners(Collider2D& c, GameObject* const (&objects)[2]) {
+  bool same = true;
+  for (int i = 0; i < 2; ++i)
+    same = same && c.listenerObjects_[i] == objects[i] &&
+           c.listenerCounts_[i] == (objects[i] ? objects[i]->components().size() : 0);
+  if (same) return;
+  c.listeners_.clear();
+  for (int i = 0; i < 2; ++i) {
+    c.listenerObjects_[i] = objects[i];
+    c.listenerCounts_[i] = objects[i] ? objects[i]->components().size() : 0;
+    if (!objects[i]) continue;
+    for (const auto& component : objects[i]->components())
+      if (auto* b = dynamic_cast<Behaviour*>(component.get())) c.listeners_.emplace_back(b);
+  }
 }
 
 // ---- queries ------------------------------------------------------------
@@ -611,6 +662,10 @@ RaycastHit2D Physics2DWorld::CircleCast(const Vec2& origin, float radius, const 
     best.centroid = origin + dir * best.distance;
   }
   return best;
+}
+
+const std::vector<ObjectRef<Behaviour>>& Physics2DWorld::Listeners(const Collider2D& collider) {
+  return collider.listeners_;
 }
 
 int Physics2DWorld::bodyCount() const {

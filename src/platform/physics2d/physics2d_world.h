@@ -103,6 +103,11 @@ class Physics2DWorld : public Component, public Simulation {
   void Awake() override;
   void OnDestroy() override;
 
+  // The behaviours a collider's reports go to, refreshed when the component
+  // lists of `objects` (its object, its body's object or null) changed.
+  static void RefreshListeners(Collider2D& collider, GameObject* const (&objects)[2]);
+  static const std::vector<ObjectRef<Behaviour>>& Listeners(const Collider2D& collider);
+
   // Box2D's own callbacks queue through these.
   void QueueBegin(b2Fixture* a, b2Fixture* b, const void* contact);
   void QueueEnd(b2Fixture* a, b2Fixture* b);

@@ -152,6 +152,21 @@ TEST(Physics2D, TriggerEnterAndExitReachBothSidesAsTheTransformMoves) {
   EXPECT_EQ(fishRec.log.back(), "texit ball");
 }
 
+TEST(Physics2D, AMovedSensorMeetsASleepingBody) {
+  World world;
+  GameObject& ball = Ball(world, "ball", {0, 0});
+  auto& rec = ball.AddComponent<Recorder>();
+  GameObject& fish = Sensor(world, "fish", {5, 0}, {1, 1});
+  Advance(world, 2.0);  // both at rest long enough to fall asleep
+  EXPECT_FALSE(ball.GetComponent<Rigidbody2D>()->IsAwake());
+  for (int i = 0; i < 60 && rec.log.empty(); ++i) {
+    fish.transform().SetPosition({5.0f - 0.1f * static_cast<float>(i), 0, 0});
+    world.Tick(kFrame);
+  }
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"tenter fish"}));
+  EXPECT_LT(fish.transform().position().x, 0.85f);  // met as the shapes began to overlap, not much later
+}
+
 TEST(Physics2D, SwitchingAColliderOffEndsItsContactAtOnce) {
   World world;
   GameObject& ball = Ball(world, "ball", {0, 0});
