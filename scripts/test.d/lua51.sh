@@ -15,4 +15,5 @@ targets=(test_lua test_scripting)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" -j "$(nproc)" --timeout 300 --output-on-failure -L "lua|e2e"
+# Programs not built here show up as *_NOT_BUILT placeholders: skip those.
+ctest --test-dir "$build" -j "$(nproc)" --timeout 300 --output-on-failure -L "lua|e2e" -E _NOT_BUILT
