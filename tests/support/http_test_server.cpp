@@ -1,12 +1,14 @@
 #include "support/http_test_server.h"
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
 #include <strings.h>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace gh::test {
@@ -14,6 +16,7 @@ namespace gh::test {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 std::string HttpRecord::Path() const {
@@ -47,6 +50,7 @@ struct HttpTestServer::Impl : std::enable_shared_from_this<HttpTestServer::Impl>
   std::vector<HttpRecord> records;
   std::size_t connections = 0;
   bool recording = true;
+  std::optional<ssl::context> tls;
 
   HttpReply Answer(const HttpRecord& record) {
     Handler h;
@@ -59,7 +63,8 @@ struct HttpTestServer::Impl : std::enable_shared_from_this<HttpTestServer::Impl>
     return h ? h(record) : HttpReply{};
   }
 
-  asio::awaitable<void> Session(tcp::socket socket) {
+  template <class Stream>
+  asio::awaitable<void> Session(Stream& socket) {
     beast::flat_buffer buffer;
     try {
       for (;;) {
@@ -75,7 +80,7 @@ struct HttpTestServer::Impl : std::enable_shared_from_this<HttpTestServer::Impl>
         record.body = request.body();
         HttpReply reply = Answer(record);
         if (reply.stall) {
-          asio::steady_timer never(socket.get_executor(), std::chrono::hours(1));
+          asio::steady_timer never(io, std::chrono::hours(1));
           co_await never.async_wait(asio::use_awaitable);
           co_return;
         }
@@ -96,8 +101,25 @@ struct HttpTestServer::Impl : std::enable_shared_from_this<HttpTestServer::Impl>
     } catch (const std::exception&) {
       // The peer went away or sent something unreadable: end this connection.
     }
-    beast::error_code ignored;
-    socket.shutdown(tcp::socket::shutdown_both, ignored);
+  }
+
+  asio::awaitable<void> Serve(tcp::socket socket) {
+    if (tls) {
+      ssl::stream<tcp::socket> stream(std::move(socket), *tls);
+      bool shaken = true;
+      try {
+        co_await stream.async_handshake(ssl::stream_base::server, asio::use_awaitable);
+      } catch (const std::exception&) {
+        shaken = false;  // a client that refused the certificate
+      }
+      if (shaken) co_await Session(stream);
+      beast::error_code ignored;
+      stream.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+    } else {
+      co_await Session(socket);
+      beast::error_code ignored;
+      socket.shutdown(tcp::socket::shutdown_both, ignored);
+    }
   }
 
   asio::awaitable<void> Accept() {
@@ -108,13 +130,27 @@ struct HttpTestServer::Impl : std::enable_shared_from_this<HttpTestServer::Impl>
         ++connections;
       }
       socket.set_option(tcp::no_delay(true));
-      asio::co_spawn(io, Session(std::move(socket)), asio::detached);
+      asio::co_spawn(io, Serve(std::move(socket)), asio::detached);
     }
   }
 };
 
 HttpTestServer::HttpTestServer(Handler handler) : impl_(std::make_shared<Impl>()) {
   impl_->handler = std::move(handler);
+  Start();
+}
+
+HttpTestServer::HttpTestServer(Handler handler, std::string certificatePem,
+                               std::string privateKeyPem)
+    : impl_(std::make_shared<Impl>()) {
+  impl_->handler = std::move(handler);
+  impl_->tls.emplace(ssl::context::tls_server);
+  impl_->tls->use_certificate_chain(asio::buffer(certificatePem));
+  impl_->tls->use_private_key(asio::buffer(privateKeyPem), ssl::context::pem);
+  Start();
+}
+
+void HttpTestServer::Start() {
   tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
   impl_->acceptor.open(endpoint.protocol());
   impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
@@ -134,7 +170,8 @@ std::uint16_t HttpTestServer::port() const {
 }
 
 std::string HttpTestServer::Url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(port()) + std::string(path);
+  return (impl_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port()) +
+         std::string(path);
 }
 
 void HttpTestServer::SetHandler(Handler handler) {

@@ -3,7 +3,8 @@
 // the web facility and the HTTP client. It records every request as it
 // arrived on the wire (method, target, header fields in order, body) and
 // answers through a handler; it keeps connections alive, counts accepted
-// connections, and can stall (read a request and never answer).
+// connections, can stall (read a request and never answer), and can speak
+// TLS with a given certificate.
 //
 // One I/O thread; the handler runs on it. Stops with the object.
 #include <chrono>
@@ -59,12 +60,14 @@ class HttpTestServer {
 
   // Without a handler every request gets 200 with "{}".
   explicit HttpTestServer(Handler handler = {});
+  // The same over TLS (https://) with this certificate and private key (PEM).
+  HttpTestServer(Handler handler, std::string certificatePem, std::string privateKeyPem);
   ~HttpTestServer();
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
 
   std::uint16_t port() const;
-  // "http://127.0.0.1:<port>" followed by `path`.
+  // "http://127.0.0.1:<port>" (or "https://...") followed by `path`.
   std::string Url(std::string_view path = "") const;
 
   void SetHandler(Handler handler);
@@ -80,6 +83,7 @@ class HttpTestServer {
   struct Impl;
 
  private:
+  void Start();
   std::shared_ptr<Impl> impl_;
 };
 
