@@ -133,9 +133,21 @@ int Run(const RunOptions& options) {
   auto last = Clock::now();
   auto next = last;
   std::int64_t frames = 0;
+  // The frame and time limits count from the end of the start sequence, so the
+  // scripts get them whole however long the back end takes to answer; the
+  // start-up itself has a real-time bound of its own.
+  const auto startupLimit = std::chrono::seconds(60);
+  const auto begun = Clock::now();
+  double scriptTimeStart = -1;
   while (!app.quitRequested) {
-    if (options.frames && frames >= *options.frames) break;
-    if (options.seconds && world.time().unscaledTime + 1e-9 >= *options.seconds) break;
+    if (framework.finished()) {
+      if (scriptTimeStart < 0) scriptTimeStart = world.time().unscaledTime;
+      if (options.frames && frames >= *options.frames) break;
+      if (options.seconds && world.time().unscaledTime - scriptTimeStart + 1e-9 >= *options.seconds) break;
+    } else if (Clock::now() - begun > startupLimit) {
+      framework.Fail("start-up did not finish within 60 seconds");
+      break;
+    }
     double dt = kFrame;
     if (!options.fast) {
       int rate = app.targetFrameRate > 0 ? app.targetFrameRate : 60;
@@ -145,9 +157,12 @@ int Run(const RunOptions& options) {
       dt = std::chrono::duration<double>(now - last).count();
       last = now;
       if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: do not race to catch up
+    } else if (!framework.finished()) {
+      // Back-to-back frames would only spin while start-up waits on the network.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     world.Tick(dt);
-    ++frames;
+    if (framework.finished()) ++frames;
   }
   framework.DisposeAll(true);
   if (!framework.failure().empty()) throw RunError(framework.failure());

@@ -32,6 +32,10 @@ local HttpSetting, GameHttpLua, HttpErrorCode = Game.HttpSetting, Game.GameHttpL
 function main()
   HttpSetting.SetDefaultRequestUrl(")" +
                               server.Url("/") + R"(")
+  -- Start-up added the device and channel headers; this test looks at one default only.
+  for _, name in ipairs({"app_version", "sysV", "sysM", "brand", "channel", "channelId"}) do
+    HttpSetting.DeleteDefaultHeader(name)
+  end
   HttpSetting.SetDefaultHeader("os", "android")
   local results, pending = {}, 5
   local function record(line)
