@@ -230,6 +230,15 @@ class Scene {
   }
 
   int FishCount() const { return farm->FishParent->transform().childCount(); }
+  // Bullets that left the tank (none should).
+  int BulletsOutside() const {
+    int n = 0;
+    for (gh::Transform* t : farm->BulletParent->transform().children()) {
+      gh::Vec3 p = t->position();
+      n += std::fabs(p.x) > kHalfW + 0.2f || std::fabs(p.y) > kHalfH + 0.2f;
+    }
+    return n;
+  }
   int BulletCount() const { return farm->BulletParent->transform().childCount(); }
 
   gh::World world;
@@ -258,6 +267,7 @@ void BM_FishSceneFrame(benchmark::State& state) {
   }
   state.counters["fish"] = s.FishCount();
   state.counters["bullets"] = s.BulletCount();
+  state.counters["outside"] = s.BulletsOutside();
   state.counters["allocs/frame"] =
       frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
   state.counters["contacts"] = gh::Physics2DWorld::Of(s.world).contactCount();
@@ -360,17 +370,17 @@ class BareWorld {
     }
     MoveFish(0);
 
-    std::mt19937 brng(5);
-    std::uniform_real_distribution<float> bx(-kHalfW + 0.5f, kHalfW - 0.5f),
-        by(-kHalfH + 0.5f, kHalfH - 0.5f), angle(0, 6.283f);
-    for (int i = 0; i < kBullets; ++i) {
+    // Fired as the scene fires them: from the three lower seats, fanned out.
+    for (int i = 1; i <= kBullets; ++i) {
+      const float seatX[3] = {(200 - 667) * 0.01f, 0.0f, (1134 - 667) * 0.01f};
+      float rotation = (15.0f + static_cast<float>((i * 37) % 150)) * 3.1415927f / 180.0f;
+      b2Vec2 dir(std::cos(rotation), std::sin(rotation));
       b2BodyDef def;
       def.type = b2_dynamicBody;
       def.bullet = setup == Setup::Naive;
       def.fixedRotation = true;
-      def.position.Set(bx(brng), by(brng));
-      float a = angle(brng);
-      def.linearVelocity.Set(kBulletSpeed * std::cos(a), kBulletSpeed * std::sin(a));
+      def.position.Set(seatX[i % 3] + 0.6f * dir.x, (30 - 375) * 0.01f + 0.6f * dir.y);
+      def.linearVelocity = kBulletSpeed * dir;
       b2Body* body = world_.CreateBody(&def);
       b2CircleShape c;
       c.m_radius = 0.08f;
@@ -379,14 +389,17 @@ class BareWorld {
       bf.density = 1;
       bf.friction = 0;
       bf.restitution = 1;
+      bf.restitutionThreshold = 0;  // as in the scene: grazing bullets bounce too
       if (filtered) bf.filter = Filter(kBulletBits, kFishBits | kWallBits);
       body->CreateFixture(&bf);
+      bullets_.push_back(body);
     }
     for (int i = 0; i < 120; ++i) Step();
   }
 
   void Step() {
     MoveFish(kStep);
+    Refire();
     world_.Step(kStep, 8, 3);
   }
   int contacts() const { return world_.GetContactCount(); }
@@ -410,9 +423,28 @@ class BareWorld {
     }
   }
 
+  // As in the scene, where about 2.5 bullets a frame hit and are fired
+  // again: that many bullets go back to a seat with a new direction.
+  void Refire() {
+    refireCredit_ += 2.5f;
+    for (; refireCredit_ >= 1; refireCredit_ -= 1) {
+      ++fired_;
+      const float seatX[3] = {(200 - 667) * 0.01f, 0.0f, (1134 - 667) * 0.01f};
+      float rotation = (15.0f + static_cast<float>((fired_ * 37) % 150)) * 3.1415927f / 180.0f;
+      b2Vec2 dir(std::cos(rotation), std::sin(rotation));
+      b2Body* b = bullets_[static_cast<size_t>(fired_) % bullets_.size()];
+      b->SetTransform(b2Vec2(seatX[fired_ % 3] + 0.6f * dir.x, (30 - 375) * 0.01f + 0.6f * dir.y),
+                      0);
+      b->SetLinearVelocity(kBulletSpeed * dir);
+    }
+  }
+
   b2World world_;
   Setup setup_;
   std::vector<Fish> fish_;
+  std::vector<b2Body*> bullets_;
+  float refireCredit_ = 0;
+  int fired_ = 0;
 };
 
 template <Setup S>

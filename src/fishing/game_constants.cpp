@@ -22,6 +22,8 @@ void GameConstants::ConfigureCollisions(gh::Physics2DWorld& physics) {
   const int pairs[][2] = {{bullet, bullet}, {bullet, box},  {fish, fish}, {fish, bound},
                           {fish, box},      {bound, bound}, {bound, box}, {box, box}};
   for (const auto& p : pairs) physics.IgnoreLayerCollision(p[0], p[1]);
+  // A bullet that grazes a wall bounces off it too instead of sliding along it.
+  physics.SetVelocityThreshold(0);
 }
 
 int GameConstants::FishLayer() {

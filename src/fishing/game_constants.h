@@ -31,6 +31,7 @@ class GameConstants {
   // bounce off the bounds; no other pair of the four layers meets, so the
   // physics step spends nothing on bullets crossing bullets, fish crossing
   // fish or anything inside the play-area box. Queries ignore the matrix.
+  // Bullets bounce at any angle (no speed below which a contact stops bouncing).
   static void ConfigureCollisions(gh::Physics2DWorld& physics);
 };
 

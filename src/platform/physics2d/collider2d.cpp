@@ -266,6 +266,7 @@ bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
   def.density = density_;
   def.friction = friction_;
   def.restitution = bounciness_;
+  def.restitutionThreshold = scene->velocityThreshold();
   def.isSensor = isTrigger_;
   def.filter.categoryBits = scene->CategoryOf(layer);
   def.filter.maskBits = scene->MaskOf(layer);

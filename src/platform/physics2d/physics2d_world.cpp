@@ -137,6 +137,13 @@ void Physics2DWorld::SetAutoSimulation(bool on) {
     world().RemoveSimulation(this);
 }
 
+void Physics2DWorld::SetVelocityThreshold(float speed) {
+  velocityThreshold_ = speed;
+  if (!b2_) return;
+  for (b2Body* b = b2_->GetBodyList(); b; b = b->GetNext())
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetRestitutionThreshold(speed);
+}
+
 // ---- layers -------------------------------------------------------------
 
 void Physics2DWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {

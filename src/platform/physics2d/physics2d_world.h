@@ -64,6 +64,10 @@ class Physics2DWorld : public Component, public Simulation {
   bool autoSimulation() const { return autoSimulation_; }
   // Queries first copy moved transforms into their bodies.
   bool autoSyncTransforms = true;
+  // Contacts closing slower than this (units per second) do not bounce,
+  // whatever their bounciness: a body grazing a wall slides along it.
+  float velocityThreshold() const { return velocityThreshold_; }
+  void SetVelocityThreshold(float speed);
 
   void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   bool GetIgnoreLayerCollision(int layerA, int layerB) const;
@@ -170,6 +174,7 @@ class Physics2DWorld : public Component, public Simulation {
   std::int8_t layerCategory_[32];
   int categoriesUsed_ = 0;
   bool autoSimulation_ = true;
+  float velocityThreshold_ = 1.0f;
   bool stepping_ = false;
   bool inDelivery_ = false;
   int mutating_ = 0;

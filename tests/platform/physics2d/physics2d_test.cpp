@@ -121,6 +121,23 @@ TEST(Physics2D, WallReportsNormalPointingBackAtTheBall) {
   EXPECT_LT(ball.GetComponent<Rigidbody2D>()->velocity().x, 0.0f);
 }
 
+TEST(Physics2D, GrazingContactsSlideUnlessTheThresholdIsZero) {
+  for (float threshold : {1.0f, 0.0f}) {
+    World world;
+    Physics2DWorld::Of(world).SetVelocityThreshold(threshold);
+    Wall(world, "Right", {1, -50}, {1, 50});
+    GameObject& ball = Ball(world, "ball", {0.85f, 0});
+    ball.GetComponent<Rigidbody2D>()->SetVelocity(
+        {0.5f, 8});  // meets the wall at 0.5 units per second
+    Advance(world, 0.5);
+    float vx = ball.GetComponent<Rigidbody2D>()->velocity().x;
+    if (threshold > 0)
+      EXPECT_NEAR(vx, 0, 1e-3);  // slides along the wall
+    else
+      EXPECT_NEAR(vx, -0.5f, 1e-3);  // bounces off it
+  }
+}
+
 TEST(Physics2D, FastBallDoesNotPassThroughAThinWall) {
   World world;
   Wall(world, "Right", {1, -5}, {1, 5});
@@ -164,7 +181,8 @@ TEST(Physics2D, AMovedSensorMeetsASleepingBody) {
     world.Tick(kFrame);
   }
   EXPECT_EQ(rec.log, (std::vector<std::string>{"tenter fish"}));
-  EXPECT_LT(fish.transform().position().x, 0.85f);  // met as the shapes began to overlap, not much later
+  EXPECT_LT(fish.transform().position().x,
+            0.85f);  // met as the shapes began to overlap, not much later
 }
 
 TEST(Physics2D, SwitchingAColliderOffEndsItsContactAtOnce) {
