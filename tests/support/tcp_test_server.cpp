@@ -20,8 +20,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   explicit Connection(tcp::socket s) : socket(std::move(s)) {}
   tcp::socket socket;
   std::array<std::uint8_t, 65536> buffer{};
-  std::deque<std::vector<std::uint8_t>> outgoing;  // network thread only
-  std::vector<std::uint8_t> received;              // under the server's mutex
+  struct Pending {
+    std::vector<std::uint8_t> bytes;
+    size_t remaining;  // writes still to make
+  };
+  std::deque<Pending> outgoing;        // network thread only
+  std::vector<std::uint8_t> received;  // under the server's mutex
   std::string peer;
   bool peerClosed = false;  // under the server's mutex
 };
@@ -92,15 +96,17 @@ struct TcpTestServer::Impl {
     });
   }
 
-  void Write(const std::shared_ptr<Connection>& c, std::vector<std::uint8_t> bytes) {
-    c->outgoing.push_back(std::move(bytes));
+  void Write(const std::shared_ptr<Connection>& c, std::vector<std::uint8_t> bytes,
+             size_t count = 1) {
+    if (count == 0) return;
+    c->outgoing.push_back({std::move(bytes), count});
     if (c->outgoing.size() == 1) WriteNext(c);
   }
 
   void WriteNext(const std::shared_ptr<Connection>& c) {
-    asio::async_write(c->socket, asio::buffer(c->outgoing.front()),
+    asio::async_write(c->socket, asio::buffer(c->outgoing.front().bytes),
                       [this, c](error_code ec, size_t) {
-                        c->outgoing.pop_front();
+                        if (--c->outgoing.front().remaining == 0) c->outgoing.pop_front();
                         if (ec) {
                           c->outgoing.clear();
                           return;
@@ -164,6 +170,13 @@ void TcpTestServer::Send(size_t index, std::vector<std::uint8_t> bytes) {
   auto c = impl_->At(index);
   asio::post(impl_->io,
              [this, c, b = std::move(bytes)]() mutable { impl_->Write(c, std::move(b)); });
+}
+
+void TcpTestServer::SendMany(size_t index, std::vector<std::uint8_t> bytes, size_t count) {
+  auto c = impl_->At(index);
+  asio::post(impl_->io, [this, c, b = std::move(bytes), count]() mutable {
+    impl_->Write(c, std::move(b), count);
+  });
 }
 
 void TcpTestServer::Close(size_t index) {

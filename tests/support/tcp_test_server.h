@@ -44,6 +44,8 @@ class TcpTestServer {
 
   // Writes the bytes in one write, after earlier sends of that connection.
   void Send(size_t index, std::vector<std::uint8_t> bytes);
+  // Writes the same bytes `count` times, one write each, back to back.
+  void SendMany(size_t index, std::vector<std::uint8_t> bytes, size_t count);
   // Closes the connection from the server side.
   void Close(size_t index);
   // The client closed (the server read the end of the stream).

@@ -59,8 +59,8 @@ TestCertificate MakeSelfSignedCertificate(const std::vector<std::string>& dnsNam
                              reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1, 0);
   X509_set_issuer_name(cert.get(), name);
   std::string san;
-  for (const auto& dns : dnsNames) san += (san.empty() ? "" : ",") + std::string("DNS:") + dns;
-  for (const auto& ip : ipAddresses) san += (san.empty() ? "" : ",") + std::string("IP:") + ip;
+  for (const auto& dns : dnsNames) san.append(san.empty() ? "" : ",").append("DNS:").append(dns);
+  for (const auto& ip : ipAddresses) san.append(san.empty() ? "" : ",").append("IP:").append(ip);
   AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
   AddExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
   AddExtension(cert.get(), NID_ext_key_usage, "serverAuth");

@@ -30,6 +30,7 @@ struct ConnectionState {
   std::vector<std::vector<std::uint8_t>> messages;
   bool ended = false;
   std::optional<std::uint16_t> closeCode;
+  size_t pings = 0;
 };
 
 class ServerConnection {
@@ -119,24 +120,31 @@ class Session final : public ServerConnection, public std::enable_shared_from_th
 
  private:
   void ReadRequest() {
-    http::async_read(ws_.next_layer(), buffer_, request_,
-                     [self = this->shared_from_this()](error_code ec, size_t) {
-                       if (ec) return;
-                       self->ws_.set_option(
-                           websocket::stream_base::timeout::suggested(beast::role_type::server));
-                       self->ws_.read_message_max(64 * 1024 * 1024);
-                       self->ws_.async_accept(self->request_, [self](error_code ec) {
-                         if (ec) return;
-                         self->ws_.binary(true);
-                         {
-                           std::lock_guard lock(self->server_.mutex);
-                           self->state->target = std::string(self->request_.target());
-                           self->server_.connections.push_back(self);
-                         }
-                         self->server_.changed.notify_all();
-                         self->Read();
-                       });
-                     });
+    http::async_read(
+        ws_.next_layer(), buffer_, request_,
+        [self = this->shared_from_this()](error_code ec, size_t) {
+          if (ec) return;
+          self->ws_.set_option(
+              websocket::stream_base::timeout::suggested(beast::role_type::server));
+          self->ws_.read_message_max(64 * 1024 * 1024);
+          self->ws_.async_accept(self->request_, [self](error_code ec) {
+            if (ec) return;
+            self->ws_.binary(true);
+            std::weak_ptr<Session> weak = self;
+            self->ws_.control_callback([weak](websocket::frame_type kind, beast::string_view) {
+              auto s = weak.lock();
+              if (s && kind == websocket::frame_type::ping)
+                s->server_.Update(s->state, [](ConnectionState& c) { ++c.pings; });
+            });
+            {
+              std::lock_guard lock(self->server_.mutex);
+              self->state->target = std::string(self->request_.target());
+              self->server_.connections.push_back(self);
+            }
+            self->server_.changed.notify_all();
+            self->Read();
+          });
+        });
   }
 
   void Read() {
@@ -295,6 +303,12 @@ std::optional<std::uint16_t> WsTestServer::ClientCloseCode(size_t index) const {
   auto c = impl_->At(index);
   std::lock_guard lock(impl_->mutex);
   return c->state->closeCode;
+}
+
+size_t WsTestServer::Pings(size_t index) const {
+  auto c = impl_->At(index);
+  std::lock_guard lock(impl_->mutex);
+  return c->state->pings;
 }
 
 }  // namespace gh::test

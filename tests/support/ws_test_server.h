@@ -65,6 +65,8 @@ class WsTestServer {
   // The connection has ended; the client's close code when it sent one.
   bool WaitForEnd(size_t index, std::chrono::milliseconds timeout = 5s) const;
   std::optional<std::uint16_t> ClientCloseCode(size_t index) const;
+  // Pings the client has sent on that connection.
+  size_t Pings(size_t index) const;
 
   struct Impl;
 

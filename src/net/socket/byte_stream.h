@@ -18,17 +18,39 @@ class ByteReader {
   size_t Length() const { return data_.size(); }
   size_t Remaining() const { return data_.size() - position_; }
   // Throws SocketException when `position` lies past the end.
-  void Seek(size_t position);
+  void Seek(size_t position) {
+    if (position > data_.size()) ThrowPastEnd(position);
+    position_ = position;
+  }
 
-  // Each throws SocketException when too few bytes remain.
-  std::uint8_t ReadUInt8();
-  std::uint16_t ReadUInt16();
-  std::int16_t ReadInt16();
+  // Each throws SocketException when too few bytes remain. Inline: the
+  // receive path reads every frame head through them.
+  std::uint8_t ReadUInt8() {
+    Require(1);
+    return data_[position_++];
+  }
+  std::uint16_t ReadUInt16() {
+    Require(2);
+    auto value = static_cast<std::uint16_t>((data_[position_] << 8) | data_[position_ + 1]);
+    position_ += 2;
+    return value;
+  }
+  std::int16_t ReadInt16() { return static_cast<std::int16_t>(ReadUInt16()); }
   // A view of the next `count` bytes; valid while the underlying data is.
-  std::span<const std::uint8_t> ReadBytes(size_t count);
+  std::span<const std::uint8_t> ReadBytes(size_t count) {
+    Require(count);
+    auto view = data_.subspan(position_, count);
+    position_ += count;
+    return view;
+  }
 
  private:
-  void Require(size_t count) const;
+  void Require(size_t count) const {
+    if (count > Remaining()) ThrowShort(count);
+  }
+  [[noreturn]] void ThrowShort(size_t count) const;
+  [[noreturn]] void ThrowPastEnd(size_t position) const;
+
   std::span<const std::uint8_t> data_;
   size_t position_ = 0;
 };

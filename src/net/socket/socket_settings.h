@@ -2,7 +2,8 @@
 // Settings of the game-server connections, read from the configuration entry
 // "Socket" when it exists:
 //   "Socket": { "CaFile": "certs/extra-ca.pem", "MaxMessageSize": 16777216,
-//               "Transport": "WebSocket" }
+//               "Transport": "WebSocket", "KeepAliveSeconds": 86400 }
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -19,6 +20,8 @@ struct SocketSettings {
   // connection. Messages are read in chunks, so this bounds how long one
   // message may stream, not memory.
   std::size_t maxMessageSize = 16 * 1024 * 1024;
+  // A WebSocket connection that has received nothing for this long sends a ping.
+  std::chrono::milliseconds keepAliveInterval = std::chrono::hours(24);
   // The transport class of the game sockets: "WebSocket" or "TcpSocket".
   std::string transport = "WebSocket";
 

@@ -10,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
@@ -218,6 +219,7 @@ class WebSocketSession final : public WebSocket::Session {
   WebSocketSession(NetworkService& network, std::shared_ptr<SocketLink> link, std::string server)
       : Session(network, std::move(link)),
         resolver_(network.Context()),
+        keepAlive_(network.Context()),
         byteBuffer_(WebSocket::MAX_READ) {
     server_ = std::move(server);
   }
@@ -281,8 +283,10 @@ class WebSocketSession final : public WebSocket::Session {
     Lowest().expires_never();
     websocket::stream_base::timeout timeout{};
     timeout.handshake_timeout = HandshakeTimeout;
-    timeout.idle_timeout = WebSocket::KeepAliveInterval;
-    timeout.keep_alive_pings = true;
+    // Keep-alive runs on a timer of its own (KeepAlive below): the stream's
+    // idle timeout would re-arm a timer on every read.
+    timeout.idle_timeout = websocket::stream_base::none();
+    timeout.keep_alive_pings = false;
     ws_->set_option(timeout);
     ws_->read_message_max(network_.Settings().maxMessageSize);
     ws_->binary(true);
@@ -296,6 +300,31 @@ class WebSocketSession final : public WebSocket::Session {
     if (!ws_->is_open()) return Fail("Open socket fail");
     Opened();
     Read();
+    ArmKeepAlive();
+  }
+
+  // Once per interval: a ping when nothing has arrived since the last tick.
+  void ArmKeepAlive() {
+    keepAlive_.expires_after(network_.Settings().keepAliveInterval);
+    keepAlive_.async_wait([self = Self()](error_code ec) {
+      if (ec || self->closing_ || self->State() != WebSocketState::Open) return;
+      if (!self->receivedSinceTick_ && !self->pinging_) {
+        self->pinging_ = true;
+        self->ws_->async_ping({}, [self](error_code) { self->PingDone(); });
+      }
+      self->receivedSinceTick_ = false;
+      self->ArmKeepAlive();
+    });
+  }
+
+  void PingDone() {
+    pinging_ = false;
+    // A close asked for while the ping was out waits for it (one control frame at a time).
+    if (pendingClose_) {
+      std::string reason = std::move(*pendingClose_);
+      pendingClose_.reset();
+      StartClosingHandshake(std::move(reason));
+    }
   }
 
   void Read() {
@@ -315,6 +344,7 @@ class WebSocketSession final : public WebSocket::Session {
       ReportError("WebSocket receive fail: " + ec.message());
       return CloseFromLoop("Receive message fail");
     }
+    receivedSinceTick_ = true;
     try {
       link_->Deliver(std::span<const std::uint8_t>(byteBuffer_.data(), count));
     } catch (const std::exception& e) {
@@ -333,6 +363,11 @@ class WebSocketSession final : public WebSocket::Session {
   bool StreamOpen() const override { return ws_ && ws_->is_open(); }
 
   void StartClosingHandshake(std::string reason) override {
+    keepAlive_.cancel();
+    if (pinging_) {
+      pendingClose_ = std::move(reason);
+      return;
+    }
     ws_->async_close(websocket::close_reason(websocket::close_code::none),
                      [self = Self(), reason = std::move(reason)](error_code ec) {
                        if (ec) WriteConsoleLine("WebSocket close fail: " + ec.message());
@@ -342,6 +377,7 @@ class WebSocketSession final : public WebSocket::Session {
 
   void CloseTransport() override {
     resolver_.cancel();
+    keepAlive_.cancel();
     if (ws_) {
       error_code ignored;
       Lowest().socket().close(ignored);
@@ -349,6 +385,10 @@ class WebSocketSession final : public WebSocket::Session {
   }
 
   tcp::resolver resolver_;
+  asio::steady_timer keepAlive_;
+  bool receivedSinceTick_ = false;
+  bool pinging_ = false;
+  std::optional<std::string> pendingClose_;
   WebSocketUri uri_;
   std::optional<Stream> ws_;
   std::vector<std::uint8_t> byteBuffer_;

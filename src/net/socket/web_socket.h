@@ -27,7 +27,8 @@ std::string CloseStatusName(int code);
 class WebSocket final : public ISocketProtocol {
  public:
   static constexpr int MAX_READ = 65536;
-  // A ping goes out after this long without received data.
+  // A ping goes out after this long without received data (the default of
+  // SocketSettings::keepAliveInterval).
   static constexpr std::chrono::hours KeepAliveInterval{24};
 
   explicit WebSocket(NetworkService& network);

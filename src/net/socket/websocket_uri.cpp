@@ -21,14 +21,19 @@ std::string Lower(std::string_view s) {
 }  // namespace
 
 std::string WebSocketUri::HostHeader() const {
-  std::string header = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-  if (port != (secure ? "443" : "80")) header += ":" + port;
+  // Appends only: GCC 12 at -O3 warns falsely about "literal" + string.
+  std::string header;
+  if (host.find(':') != std::string::npos)
+    header.append("[").append(host).append("]");
+  else
+    header = host;
+  if (port != (secure ? "443" : "80")) header.append(":").append(port);
   return header;
 }
 
 std::optional<WebSocketUri> ParseWebSocketUri(std::string_view text, std::string& error) {
   auto fail = [&](std::string why) -> std::optional<WebSocketUri> {
-    error = "Invalid URI '" + std::string(text) + "': " + why;
+    error.assign("Invalid URI '").append(text).append("': ").append(why);
     return std::nullopt;
   };
   WebSocketUri uri;
@@ -81,7 +86,9 @@ std::optional<WebSocketUri> ParseWebSocketUri(std::string_view text, std::string
   } else {
     uri.port = uri.secure ? "443" : "80";
   }
-  uri.target = tail.empty() || tail.front() == '?' ? "/" + std::string(tail) : std::string(tail);
+  uri.target.reserve(tail.size() + 1);
+  if (tail.empty() || tail.front() == '?') uri.target.push_back('/');
+  uri.target.append(tail);
   return uri;
 }
 

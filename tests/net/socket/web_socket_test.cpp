@@ -224,6 +224,22 @@ TEST_F(WebSocketTest, MessagesAboveTheSizeLimitCloseTheConnection) {
   EXPECT_EQ(recorder.Received().size(), 1000u);
 }
 
+TEST_F(WebSocketTest, AQuietConnectionSendsKeepAlivePings) {
+  SocketSettings settings;
+  settings.keepAliveInterval = std::chrono::milliseconds(20);
+  UseSettings(settings);
+  gh::test::WsTestServer server;
+  Open(server.Url());
+  ASSERT_TRUE(recorder.WaitFor("connect"));
+  ASSERT_TRUE(WaitUntil([&] { return server.Pings(0) >= 2; }));
+  EXPECT_TRUE(socket->IsConnected());
+  // A close while pings are due still ends in one clean closing handshake.
+  socket->Disconnect();
+  ASSERT_TRUE(server.WaitForEnd(0));
+  EXPECT_EQ(server.ClientCloseCode(0), std::optional<std::uint16_t>(0));
+  EXPECT_EQ(recorder.Count("disconnect"), 1u);
+}
+
 // wss:// with a certificate made for this run.
 class SecureWebSocketTest : public WebSocketTest {
  protected:
