@@ -71,11 +71,14 @@ TweenHandle& TweenHandle::OnUpdate(std::function<void()> callback) {
   return *this;
 }
 bool TweenHandle::Kill(bool complete) {
-  auto* t = manager_ ? manager_->Find(id_) : nullptr;
+  // Locals: the completion callback may reassign this very handle.
+  TweenManager* manager = manager_;
+  std::uint64_t id = id_;
+  auto* t = manager ? manager->Find(id) : nullptr;
   if (!t) return false;
-  if (complete) manager_->Complete(*t);
-  t->killed = true;
-  manager_->Compact();
+  if (complete) manager->Complete(*t);
+  if ((t = manager->Find(id))) t->killed = true;
+  manager->Compact();
   return true;
 }
 bool TweenHandle::IsActive() const { return manager_ && manager_->Find(id_) != nullptr; }

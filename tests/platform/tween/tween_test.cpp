@@ -54,6 +54,19 @@ TEST(Tween, KillByTargetWithAndWithoutCompletion) {
   EXPECT_EQ(world.tweens().Kill(&a.transform()), 0);
 }
 
+TEST(Tween, CompletionCallbackMayClearTheHandleBeingKilled) {
+  World world;
+  TweenHandle handle;
+  bool completed = false;
+  handle = world.tweens().DelayedCall(1, [&] {
+    completed = true;
+    handle = {};
+  });
+  EXPECT_TRUE(handle.Kill(true));
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(world.tweens().Count(), 0u);
+}
+
 TEST(Tween, TweenOnDestroyedObjectIsDropped) {
   World world;
   GameObject& go = world.CreateGameObject();
