@@ -83,6 +83,9 @@ TEST_F(LuaHttpTest, ErrorCodesByName) {
   EXPECT_EQ(Eval<int>("HttpErrorCode.DecodeError"), 4);
   EXPECT_EQ(Eval<int>("HttpErrorCode.Success"), 5);
   EXPECT_TRUE(Eval<bool>("HttpErrorCode.IntToEnum(3) == HttpErrorCode.HttpError"));
+  // The callback kind of HTTP errors, for host operations that take one.
+  Run("seen = nil; cb = System.Action_string_HttpErrorCode(function(m, c) seen = m .. c end)");
+  EXPECT_TRUE(Eval<bool>("cb ~= nil"));
 }
 
 TEST_F(LuaHttpTest, GetSuccessDeliversTheText) {
