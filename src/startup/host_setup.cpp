@@ -12,7 +12,6 @@
 #include "platform/render/render_components.h"
 #include "platform/render/sprite_renderer.h"
 #include "scripting/registry/lua_binder.h"
-#include "startup/lua_engine.h"
 
 namespace Game {
 
@@ -29,7 +28,6 @@ void RegisterHostComponents(gh::ComponentRegistry& registry) {
 }
 
 void BindHostLua(gh::lua::State& state) {
-  BindEngineLua(state);
   LuaBinder::Bind(state);
 }
 

@@ -41,6 +41,10 @@ struct ClassInfo {
   const std::type_info* type = nullptr;  // null for static classes
   ClassInfo* base = nullptr;
   void* (*toBase)(void*) = nullptr;  // converts a pointer of this class to one of its base
+  // For classes that are parts of an engine object without being one (a
+  // transform of its game object): the owner's lifetime token, so that a
+  // reference raises once the owner is destroyed instead of dangling.
+  std::shared_ptr<Lifetime> (*ownerLifetime)(const void* p) = nullptr;
   bool registered = false;
   // Registry references: the class table (functions, "New", static fields),
   // instance getters and setters, static getters and setters, and the

@@ -11,7 +11,8 @@
 //   - value objects (made by "New", or pushed as std::shared_ptr) are owned
 //     by the userdata, shared with host code holding the same shared_ptr;
 //   - other raw pointers (process-wide singletons) are referenced as they
-//     are, and must outlive the state.
+//     are, and must outlive the state; parts of an engine object (a
+//     transform) carry their owner's lifetime token (ClassInfo::ownerLifetime).
 // Every userdata has an environment table: the shared empty one, or its peer.
 //
 // As arguments: T& (an object is required), T* (nil gives null),
@@ -114,7 +115,8 @@ void PushReference(lua_State* L, T* p) {
   if constexpr (std::is_base_of_v<Object, U>) {
     PushEngineObject(L, context, *cls, stored, identity, static_cast<const Object&>(*object));
   } else {
-    PushBox(L, *cls, stored, identity, nullptr, nullptr);
+    PushBox(L, *cls, stored, identity, cls->ownerLifetime ? cls->ownerLifetime(stored) : nullptr,
+            nullptr);
   }
 }
 

@@ -18,6 +18,8 @@ void LuaBinder::Bind(gh::lua::State& state) {
   // line per binding file.
   RegisterClickEventLua(b);
   DelegateRegister::Register(b);
+  gh::RegisterApplicationLua(b);
+  gh::RegisterSceneLua(b);
   RegisterEventsLua(b);
   RegisterInjectableScriptLua(b);
   RegisterHttpLua(b);

@@ -8,6 +8,8 @@ class Binder;
 
 namespace gh {
 void RegisterPhysics2DLua(lua::Binder& b);  // platform/physics2d/lua_physics2d.cpp
+void RegisterApplicationLua(lua::Binder& b);  // platform/engine/lua_application.cpp
+void RegisterSceneLua(lua::Binder& b);        // platform/engine/lua_scene.cpp
 }
 
 namespace Game {

@@ -1,0 +1,111 @@
+// Lua bindings of the running application, module "Engine": static classes
+// whose fields are read live from the world of the state.
+//
+//   print(Engine.Application.platform, Engine.Application.version)
+//   Engine.Application.Quit(0)
+//   local t = Engine.Time.time             -- also deltaTime, unscaledTime, frameCount, ...
+//   Engine.Time.timeScale = 0.5            -- the only writable field
+//   local w, h = Engine.Screen.width, Engine.Screen.height
+//   Engine.Debug.Log("hello")              -- logger "Lua"; LogWarning, LogError
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/engine/lua_engine.h"
+#include "platform/engine/world.h"
+#include "platform/framework/plugin_framework.h"
+#include "platform/log/logger.h"
+#include "platform/lua/bind.h"
+
+namespace gh {
+namespace {
+
+PluginFramework* LuaFramework(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "gamehost.framework");
+  auto* framework = static_cast<PluginFramework*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return framework;
+}
+
+// Any Lua value as text, as tostring gives it.
+std::string ToText(lua_State* L, int index) {
+  luaL_checkany(L, index);
+  lua_getglobal(L, "tostring");
+  lua_pushvalue(L, index);
+  lua_call(L, 1, 1);
+  size_t n = 0;
+  const char* s = lua_tolstring(L, -1, &n);
+  std::string text = s ? std::string(s, n) : std::string();
+  lua_pop(L, 1);
+  return text;
+}
+
+template <LogLevel Level>
+int LogToLua(lua_State* L) {
+  Logger("Lua").Log(Level, "{0}", ToText(L, 1));
+  return 0;
+}
+
+void SetTimeScale(World& world, float scale) {
+  if (!std::isfinite(scale) || scale < 0)
+    throw std::invalid_argument("Engine.Time.timeScale must be a finite number >= 0");
+  world.SetTimeScale(scale);
+}
+
+}  // namespace
+
+World* LuaWorld(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "gamehost.world");
+  auto* world = static_cast<World*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return world;
+}
+
+World& NeedWorld(World* world) {
+  if (!world) throw std::runtime_error("this Lua state has no world");
+  return *world;
+}
+
+void RegisterApplicationLua(lua::Binder& b) {
+  World* w = LuaWorld(b.L());
+  PluginFramework* framework = LuaFramework(b.L());
+  auto app = [w]() -> Application& { return NeedWorld(w).application(); };
+  auto time = [w]() -> const Time& { return NeedWorld(w).time(); };
+  lua::ModuleBuilder engine = b.Module("Engine");
+
+  engine.StaticClass("Application")
+      .Function("Quit", [app](std::optional<int> code) { app().Quit(code.value_or(0)); })
+      .StaticProperty("platform", [app] { return app().platform; })
+      .StaticProperty("version", [app] { return app().version; })
+      .StaticProperty("targetFrameRate", [app] { return app().targetFrameRate; })
+      .StaticProperty("persistentDataPath", [app] { return app().persistentDataPath; })
+      .StaticProperty("patchDirectory", [framework]() -> std::optional<std::string> {
+        if (!framework) return std::nullopt;
+        return framework->settings().patchDirectory;
+      });
+
+  engine.StaticClass("Time")
+      .StaticProperty("time", [time] { return time().time; })
+      .StaticProperty("deltaTime", [time] { return time().deltaTime; })
+      .StaticProperty("unscaledTime", [time] { return time().unscaledTime; })
+      .StaticProperty("realtimeSinceStartup", [time] { return time().unscaledTime; })
+      .StaticProperty("unscaledDeltaTime", [time] { return time().unscaledDeltaTime; })
+      .StaticProperty("frameCount", [time] { return time().frameCount; })
+      .StaticProperty(
+          "timeScale", [time] { return time().timeScale; },
+          [w](float scale) { SetTimeScale(NeedWorld(w), scale); })
+      .StaticProperty("fixedDeltaTime", [time] { return time().fixedDeltaTime; });
+
+  engine.StaticClass("Screen")
+      .StaticProperty("width", [app] { return app().screen.width; })
+      .StaticProperty("height", [app] { return app().screen.height; })
+      .StaticProperty("dpi", [app] { return app().screen.dpi; });
+
+  engine.StaticClass("Debug")
+      .Function("Log", &LogToLua<LogLevel::Info>)
+      .Function("LogWarning", &LogToLua<LogLevel::Warning>)
+      .Function("LogError", &LogToLua<LogLevel::Error>);
+}
+
+}  // namespace gh

@@ -1,0 +1,25 @@
+#pragma once
+// The engine module "Engine" for scripts, in two binding files:
+//   lua_application.cpp  Application, Time, Screen, Debug
+//   lua_scene.cpp        GameObject, Component, Behaviour, Transform, Space
+// Both find the scene of their state through the registry slot
+// "gamehost.world" (set by the Lua-state plug-in before it binds), read
+// when the classes are registered.
+struct lua_State;
+
+namespace gh {
+
+class World;
+namespace lua {
+class Binder;
+}
+
+void RegisterApplicationLua(lua::Binder& b);
+void RegisterSceneLua(lua::Binder& b);
+
+// The world of the state, or null when it has none.
+World* LuaWorld(lua_State* L);
+// The world, or std::runtime_error("this Lua state has no world").
+World& NeedWorld(World* world);
+
+}  // namespace gh

@@ -1,0 +1,50 @@
+// The engine module through the real runner: a patch whose script makes an
+// object from its template, moves and re-parents it, and quits.
+#include <gtest/gtest.h>
+
+#include "support/process.h"
+
+namespace {
+
+using gh::test::RunProcess;
+using gh::test::TempDir;
+using namespace std::chrono_literals;
+
+const char* kTemplates = R"({"templates": [
+  {"name": "Crate", "tag": "Loot", "position": [1, 0, 0],
+   "children": [{"name": "Lid", "position": [0, 1, 0]}]}
+]})";
+
+const char* kMain = R"(
+local G = Engine.GameObject
+function main()
+  local crate = G.Instantiate("Crate")
+  local t = crate.transform
+  t.position = {x = 5, y = 0, z = 2}
+  t:Translate(0, 3, 0, Engine.Space.World)
+  local lid = t:Find("Lid")
+  print(string.format("engine: crate %s at %g %g %g, lid y %g", crate.tag,
+                      t.position.x, t.position.y, t.position.z, lid.position.y))
+  local shelf = G.New("Shelf")
+  shelf.transform.position = {x = 0, y = 10, z = 0}
+  t:SetParent(shelf.transform)
+  print(string.format("engine: parent %s, local y %g, found %s", t.parent.gameObject.name,
+                      t.localPosition.y, tostring(G.Find("Shelf/Crate/Lid") == lid.gameObject)))
+  Engine.Debug.Log("engine: frame " .. Engine.Time.frameCount)
+  Engine.Application.Quit(7)
+end
+)";
+
+TEST(EngineRun, ScriptMovesAnObjectAndQuits) {
+  TempDir patch, data;
+  patch.Write("templates/crate.json", kTemplates);
+  patch.Write("main.lua", kMain);
+  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--fast", "--frames", "600"},
+                      60s, {"GAMEHOST_DATA_DIR=" + data.path().string()});
+  ASSERT_EQ(r.exitCode, 7) << r.out << r.err;
+  EXPECT_NE(r.out.find("engine: crate Loot at 5 3 2, lid y 4"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("engine: parent Shelf, local y -7, found true"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("engine: frame"), std::string::npos) << r.err;
+}
+
+}  // namespace
