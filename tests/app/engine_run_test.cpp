@@ -1,11 +1,13 @@
 // The engine module through the real runner: a patch whose script makes an
-// object from its template, moves and re-parents it, and quits.
+// object from its template, moves and re-parents it, and quits; and the
+// sample patch's engine demo on the sample templates.
 #include <gtest/gtest.h>
 
 #include "support/process.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using gh::test::RunProcess;
 using gh::test::TempDir;
 using namespace std::chrono_literals;
@@ -45,6 +47,24 @@ TEST(EngineRun, ScriptMovesAnObjectAndQuits) {
   EXPECT_NE(r.out.find("engine: crate Loot at 5 3 2, lid y 4"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("engine: parent Shelf, local y -7, found true"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("engine: frame"), std::string::npos) << r.err;
+}
+
+TEST(EngineRun, SamplePatchEngineDemo) {
+  TempDir patch, data;
+  fs::path sample = fs::path(GAMEHOST_SOURCE_DIR) / "examples" / "patch";
+  fs::copy_file(sample / "engine_demo.lua", patch.path() / "engine_demo.lua");
+  fs::copy(sample / "templates", patch.path() / "templates");
+  patch.Write("main.lua",
+              "function main() require('engine_demo').run(function() Engine.Application.Quit(0) "
+              "end) end\n");
+  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--fast", "--frames", "600"},
+                      60s, {"GAMEHOST_DATA_DIR=" + data.path().string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  for (const char* line :
+       {"engine: coin on Tray at local 40 20, turned 90", "engine: switched off: found false",
+        "engine: coin's +10 x lies at world 40 130", "engine: clicked Tray with 1 child"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << " missing in:\n" << r.out;
+  EXPECT_EQ(r.err.find("cannot push"), std::string::npos) << r.err;
 }
 
 }  // namespace
