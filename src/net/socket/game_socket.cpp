@@ -66,9 +66,9 @@ GameSocket& GameSocket::StartSocket(gh::World& world, SocketSettings settings) {
   }
   auto manager = std::make_unique<GameSocket>(&world, std::move(settings));
   GameSocket& ref = *manager;
-  instance = &ref;
   gh::GameObject& object = world.CreateGameObject("SocketContainer");
   object.AddComponent<SockectContainer>().SetSocketManager(std::move(manager));
+  instance = &ref;
   return ref;
 }
 
