@@ -4,14 +4,9 @@
 # a few made-up Ogg pages. FUZZ_AUDIO_SECONDS overrides the time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=build/ci-fuzz-audio
-ubsan=alignment,bool,builtin,bounds,enum,float-cast-overflow,integer-divide-by-zero,nonnull-attribute,null
-ubsan+=,object-size,pointer-overflow,return,returns-nonnull-attribute,shift,signed-integer-overflow
-ubsan+=,unreachable,vla-bound,vptr
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DGAMEHOST_FUZZ=ON -DGAMEHOST_TESTS=OFF -DGAMEHOST_BENCH=OFF \
-  -DGAMEHOST_SANITIZE="address,fuzzer-no-link,$ubsan" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_audio_clip
+source scripts/lib/fuzz_build.sh
+fuzz_build fuzz_audio_clip
+build=$fuzz_build_dir
 corpus="$build/corpus-audio"
 mkdir -p "$corpus"
 cp examples/patch/sounds/billiards/*.wav "$corpus/"

@@ -1,18 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzes the HTTP client's decoders and the form encoder's round trip for a
 # bounded time (clang, libFuzzer with ASan and UBSan), from a few seed
-# answers. FUZZ_HTTP_SECONDS overrides the time. UBSan runs without its
-# "function" check, as in the other fuzz builds (clang 14 and coroutines).
+# answers. FUZZ_HTTP_SECONDS overrides the time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=build/ci-fuzz-http
-ubsan=alignment,bool,builtin,bounds,enum,float-cast-overflow,integer-divide-by-zero,nonnull-attribute,null
-ubsan+=,object-size,pointer-overflow,return,returns-nonnull-attribute,shift,signed-integer-overflow
-ubsan+=,unreachable,vla-bound,vptr
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DGAMEHOST_FUZZ=ON -DGAMEHOST_TESTS=OFF -DGAMEHOST_BENCH=OFF \
-  -DGAMEHOST_SANITIZE="address,fuzzer-no-link,$ubsan" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_http
+source scripts/lib/fuzz_build.sh
+fuzz_build fuzz_http
+build=$fuzz_build_dir
 corpus="$build/corpus-http"
 mkdir -p "$corpus"
 # Seeds: the first byte chooses the decoders (even) or the form round trip (odd).
