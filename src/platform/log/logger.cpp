@@ -1,6 +1,7 @@
 #include "platform/log/logger.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 
@@ -39,7 +40,7 @@ LogLevel FromSpd(spdlog::level::level_enum level) {
 struct Shared {
   std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
   std::mutex mutex;
-  LogLevel level = LogLevel::Info;
+  std::atomic<LogLevel> level{LogLevel::Info};  // read by every thread that logs
 
   Shared() {
     auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
