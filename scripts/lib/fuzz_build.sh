@@ -1,5 +1,7 @@
 # Sourced by the fuzz scripts of scripts/test.d: one clang build directory
 # for every fuzz target, so the libraries they share are compiled once.
+# -O0: clang takes three times as long on the network code at -O1, and the
+# runs are bounded by time anyway.
 # UBSan runs without its "function" check: clang 14 cannot compile
 # coroutines with it and fuzzer instrumentation together ("Cannot represent a
 # difference across sections").
@@ -12,7 +14,7 @@ fuzz_build() {
   ubsan+=,unreachable,vla-bound,vptr
   if [ ! -f "$fuzz_build_dir/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S . -B "$fuzz_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DGAMEHOST_FUZZ=ON -DGAMEHOST_TESTS=OFF -DGAMEHOST_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DGAMEHOST_FUZZ=ON -DGAMEHOST_TESTS=OFF -DGAMEHOST_BENCH=OFF \
       -DGAMEHOST_SANITIZE="address,fuzzer-no-link,$ubsan" >/dev/null
   fi
   cmake --build "$fuzz_build_dir" -j "$(nproc)" --target "$@"
