@@ -24,6 +24,8 @@
 // to the bare steps, the share of a 16.7 ms frame, and heap allocations per
 // frame of the scene in steady state.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <box2d/box2d.h>
 
 #include <array>
@@ -471,26 +473,7 @@ BENCHMARK(BM_BareBox2DStep<Setup::NoTOI>)
     ->MinTime(2.0);
 
 // Collects the times so that the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Iteration && !medians_.count(name))
-        times[name] = run.GetAdjustedCPUTime();
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        medians_.insert(run.run_name.function_name);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // milliseconds (the benchmarks' unit)
-
- private:
-  std::set<std::string> medians_;
-};
+using gh::bench::RatioReporter;
 
 }  // namespace
 

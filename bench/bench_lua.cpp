@@ -4,6 +4,8 @@
 // goal is at most 1.30 on both Lua flavours.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -130,28 +132,7 @@ void BM_Bridge_InvokeLuaBool(benchmark::State& s) {
 BENCHMARK(BM_Bridge_InvokeLuaBool);
 
 // Collects the times so that the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  // CPU time: wall time on a loaded machine says more about the machine.
-  // With repetitions the median is kept.
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Iteration && !medians_.count(name))
-        times[name] = run.GetAdjustedCPUTime();
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times[name] = run.GetAdjustedCPUTime();
-        medians_.insert(name);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-
- private:
-  std::set<std::string> medians_;
-};
+using gh::bench::RatioReporter;
 
 }  // namespace
 
