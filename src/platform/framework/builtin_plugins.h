@@ -1,9 +1,8 @@
 #pragma once
 // The framework's own start-up plug-ins at their start orders. They do what
 // the start sequence needs of them in this host: the language module takes
-// the configured default language, the patch-update plug-in asks the host
-// whether an update is needed (and, as no download service is built in,
-// goes on with the installed patch).
+// the configured default language. The patch-update plug-in has a file of
+// its own (patch_update_plugin.h).
 #include <cstdint>
 #include <limits>
 
@@ -30,19 +29,6 @@ class ResourceInitPlugin : public StartupPlugin {
   std::string Name() const override { return "ResourceInit"; }
   std::int32_t StartOrder() const override { return -1000000; }
   Routine StartPlugin() override;
-};
-
-class PatchUpdatePlugin : public StartupPlugin {
- public:
-  std::string Name() const override { return "PatchUpdate"; }
-  std::int32_t StartOrder() const override { return -1; }
-  Routine StartPlugin() override;
-
-  // How many times the check was asked (retries included).
-  int checks() const { return checks_; }
-
- private:
-  int checks_ = 0;
 };
 
 class UIToLuaPlugin : public StartupPlugin {

@@ -5,6 +5,7 @@
 
 #include "platform/framework/builtin_plugins.h"
 #include "platform/framework/lua_state_plugin.h"
+#include "platform/framework/patch_update_plugin.h"
 
 namespace gh {
 

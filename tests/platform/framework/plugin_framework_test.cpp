@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/builtin_plugins.h"
+#include "platform/framework/patch_update_plugin.h"
 #include "platform/framework/plugin_framework.h"
 
 namespace gh {
