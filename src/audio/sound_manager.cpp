@@ -8,6 +8,8 @@
 #include "platform/audio/audio_system.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/ui/package_registry.h"
+#include "platform/ui/toolkit.h"
 
 namespace Game {
 
@@ -75,7 +77,14 @@ gh::AudioSource& SoundManager::GetAudioSource(int soundTag) {
 }
 
 gh::AudioClipPtr SoundManager::LoadClip(const std::string& path) {
-  if (path.rfind("ui://", 0) == 0) return uiClipResolver_ ? uiClipResolver_(path) : nullptr;
+  if (path.rfind("ui://", 0) == 0) {
+    if (uiClipResolver_) return uiClipResolver_(path);
+    // A sound item of a loaded UI package names its clip file in the patch.
+    gh::ui::Toolkit* toolkit = gh::ui::Toolkit::Instance();
+    const gh::ui::PackageItem* item = toolkit ? toolkit->packages().GetItemByURL(path) : nullptr;
+    if (!item || item->type != gh::ui::PackageItemType::Sound) return nullptr;
+    return gh::AudioSystem::Of(world()).LoadClip(item->file);
+  }
   return gh::AudioSystem::Of(world()).LoadClip(path);
 }
 

@@ -45,8 +45,8 @@ class SoundManager : public gh::Behaviour {
   // How the native pool is made (a DesktopSoundPool over the persistent data
   // folder and the audio clip root unless set); used from the next PrepareANASounds.
   void SetNativeSoundPoolFactory(NativeSoundPoolFactory factory);
-  // Resolves "ui://" clip paths through the UI toolkit's package registry
-  // (without one they load nothing).
+  // Resolves "ui://" clip paths (by default: the sound items of the running
+  // UI toolkit's packages, loaded from the patch).
   void SetUIClipResolver(std::function<gh::AudioClipPtr(std::string_view)> resolver) {
     uiClipResolver_ = std::move(resolver);
   }

@@ -9,6 +9,8 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/engine/world.h"
+#include "platform/ui/package_registry.h"
+#include "platform/ui/toolkit.h"
 
 namespace Game {
 namespace {
@@ -222,6 +224,27 @@ TEST_F(SoundManagerTest, TheDesktopPoolLoadsOnItsOwnThread) {
   EXPECT_EQ(pool->maxStreams(), 20);
   SoundManager::PurgeInstance();
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace Game
+
+namespace Game {
+namespace {
+
+TEST(SoundManagerUIClips, UIURLsResolveThroughTheToolkitsSoundItems) {
+  gh::World world;
+  gh::AudioSystem::Of(world).SetClipRoot(kPatch);
+  gh::ui::Toolkit toolkit(world);
+  toolkit.packages().AddPackageFromText("Sfx", R"({"items": {
+      "Rail": {"type": "sound", "file": "sounds/billiards/hit_rail.wav"},
+      "Logo": {"type": "image", "file": "logo.png"}}})");
+  SoundManager& m = SoundManager::GetInstance(world);
+  EXPECT_EQ(m.LoadClip("ui://Sfx/Rail"), m.LoadClip(kRail));
+  EXPECT_NE(m.LoadClip("ui://Sfx/Rail"), nullptr);
+  EXPECT_EQ(m.LoadClip("ui://Sfx/Logo"), nullptr) << "not a sound";
+  EXPECT_EQ(m.LoadClip("ui://Sfx/None"), nullptr);
+  SoundManager::PurgeInstance();
 }
 
 }  // namespace

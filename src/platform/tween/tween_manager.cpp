@@ -12,9 +12,9 @@ namespace gh {
 struct TweenManager::Tween {
   std::uint64_t id = 0;
   const void* target = nullptr;
-  std::function<bool()> alive;               // false once the tweened object is gone
-  std::function<void()> onStart;             // takes start values
-  std::function<void(float)> apply;          // eased progress 0..1
+  std::function<bool()> alive;       // false once the tweened object is gone
+  std::function<void()> onStart;     // takes start values
+  std::function<void(float)> apply;  // eased progress 0..1
   std::function<void()> onComplete;
   std::function<void()> onUpdate;
   float duration = 0;
@@ -51,7 +51,8 @@ TweenHandle& TweenHandle::SetDelay(float seconds) {
   return *this;
 }
 TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
-  if (auto* t = manager_ ? manager_->Find(id_) : nullptr) t->loops = loops == 0 ? 1 : loops, t->loopType = type;
+  if (auto* t = manager_ ? manager_->Find(id_) : nullptr)
+    t->loops = loops == 0 ? 1 : loops, t->loopType = type;
   return *this;
 }
 TweenHandle& TweenHandle::SetUpdate(bool ignoreTimeScale) {
@@ -81,7 +82,9 @@ bool TweenHandle::Kill(bool complete) {
   manager->Compact();
   return true;
 }
-bool TweenHandle::IsActive() const { return manager_ && manager_->Find(id_) != nullptr; }
+bool TweenHandle::IsActive() const {
+  return manager_ && manager_->Find(id_) != nullptr;
+}
 float TweenHandle::Duration() const {
   auto* t = manager_ ? manager_->Find(id_) : nullptr;
   return t ? t->duration : 0.0f;
@@ -94,7 +97,8 @@ SequenceHandle& SequenceHandle::Insert(float at, TweenHandle tween) {
   child->nested = true;
   seq->items.push_back({at, child->id, nullptr});
   seq->lastItemStart = at;
-  seq->duration = std::max(seq->duration, at + child->delay + child->duration * std::max(1, child->loops));
+  seq->duration =
+      std::max(seq->duration, at + child->delay + child->duration * std::max(1, child->loops));
   return *this;
 }
 SequenceHandle& SequenceHandle::Append(TweenHandle tween) {
@@ -138,8 +142,9 @@ TweenHandle TweenManager::Add(std::unique_ptr<Tween> tween) {
   return TweenHandle(this, id);
 }
 
-TweenHandle TweenManager::TransformTween(Transform& transform, float duration,
-                                         std::function<std::function<void(float)>(Transform&)> makeApply) {
+TweenHandle TweenManager::TransformTween(
+    Transform& transform, float duration,
+    std::function<std::function<void(float)>(Transform&)> makeApply) {
   auto tween = std::make_unique<Tween>();
   ObjectRef<GameObject> owner(transform.gameObject());
   Transform* raw = &transform;
@@ -188,10 +193,13 @@ TweenHandle TweenManager::Scale(Transform& transform, const Vec3& to, float dura
   });
 }
 
-TweenHandle TweenManager::Value(float from, float to, float duration, std::function<void(float)> setter) {
+TweenHandle TweenManager::Value(float from, float to, float duration,
+                                std::function<void(float)> setter) {
   auto tween = std::make_unique<Tween>();
   tween->duration = std::max(0.0f, duration);
-  tween->apply = [from, to, setter = std::move(setter)](float e) { setter(from + (to - from) * e); };
+  tween->apply = [from, to, setter = std::move(setter)](float e) {
+    setter(from + (to - from) * e);
+  };
   return Add(std::move(tween));
 }
 
@@ -199,12 +207,14 @@ TweenHandle TweenManager::Value(const Vec3& from, const Vec3& to, float duration
                                 std::function<void(const Vec3&)> setter) {
   auto tween = std::make_unique<Tween>();
   tween->duration = std::max(0.0f, duration);
-  tween->apply = [from, to, setter = std::move(setter)](float e) { setter(from + (to - from) * e); };
+  tween->apply = [from, to, setter = std::move(setter)](float e) {
+    setter(from + (to - from) * e);
+  };
   return Add(std::move(tween));
 }
 
-TweenHandle TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float to,
-                             float duration) {
+TweenHandle TweenManager::To(std::function<float()> getter, std::function<void(float)> setter,
+                             float to, float duration) {
   auto tween = std::make_unique<Tween>();
   tween->duration = std::max(0.0f, duration);
   Tween* t = tween.get();
@@ -254,7 +264,8 @@ void TweenManager::Place(Tween& t, float localTime) {
         float childTime = localTime - item.at;
         if (childTime < child->delay) continue;
         if (!child->completed) {
-          if (!Advance(*child, childTime - child->delay - (child->elapsed + child->duration * child->loopsDone)))
+          if (!Advance(*child, childTime - child->delay -
+                                   (child->elapsed + child->duration * child->loopsDone)))
             child->completed = true;
         }
       }
@@ -310,7 +321,8 @@ bool TweenManager::Advance(Tween& t, float dt) {
     if (t.isSequence)
       for (auto& item : t.items) {
         item.fired = false;
-        if (Tween* child = Find(item.child)) child->completed = false, child->elapsed = 0, child->loopsDone = 0;
+        if (Tween* child = Find(item.child))
+          child->completed = false, child->elapsed = 0, child->loopsDone = 0;
       }
     if (t.duration <= 0) {  // an endless zero-length loop would never end
       Complete(t);
@@ -350,6 +362,12 @@ int TweenManager::Kill(const void* target, bool complete) {
   return killed;
 }
 
+bool TweenManager::IsTweening(const void* target) const {
+  if (!target) return false;
+  return std::any_of(tweens_.begin(), tweens_.end(),
+                     [target](const auto& t) { return !t->killed && t->target == target; });
+}
+
 void TweenManager::KillAll(bool complete) {
   for (size_t i = 0; i < tweens_.size(); ++i) {
     Tween* t = tweens_[i].get();
@@ -367,8 +385,9 @@ size_t TweenManager::Count() const {
 
 void TweenManager::Compact() {
   if (depth_ > 0) return;
-  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return t->killed; }),
-                tweens_.end());
+  tweens_.erase(
+      std::remove_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return t->killed; }),
+      tweens_.end());
 }
 
 }  // namespace gh

@@ -56,7 +56,8 @@ class TweenHandle {
 
 class SequenceHandle {
  public:
-  SequenceHandle(TweenManager* manager, std::uint64_t id) : handle_(manager, id), manager_(manager) {}
+  SequenceHandle(TweenManager* manager, std::uint64_t id)
+      : handle_(manager, id), manager_(manager) {}
   // At the end of the sequence so far.
   SequenceHandle& Append(TweenHandle tween);
   // Together with the last appended item.
@@ -87,14 +88,18 @@ class TweenManager {
   TweenHandle LocalRotate(Transform& transform, const Vec3& toEuler, float duration);
   TweenHandle Scale(Transform& transform, const Vec3& to, float duration);
   TweenHandle Value(float from, float to, float duration, std::function<void(float)> setter);
-  TweenHandle Value(const Vec3& from, const Vec3& to, float duration, std::function<void(const Vec3&)> setter);
+  TweenHandle Value(const Vec3& from, const Vec3& to, float duration,
+                    std::function<void(const Vec3&)> setter);
   // A getter/setter tween: the start value is read when the tween starts.
-  TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+  TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to,
+                 float duration);
   TweenHandle DelayedCall(float seconds, std::function<void()> callback);
   SequenceHandle Sequence();
 
   // Kills every tween whose target is `target`; returns how many.
   int Kill(const void* target, bool complete = false);
+  // Whether a tween of that target is running (or waiting for its delay).
+  bool IsTweening(const void* target) const;
   void KillAll(bool complete = false);
   size_t Count() const;
 
