@@ -21,6 +21,14 @@ using gh::test::TempDir;
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
+// Once this is inlined, GCC 12 at -O2 and above claims that the reallocating
+// insert copies past the 4-byte head: a known false positive of its bounds
+// tracking inside std::vector, silenced for this function only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 Bytes Frame(std::int16_t head, const Bytes& body) {
   auto length = static_cast<std::uint16_t>(body.size() + 2);
   auto id = static_cast<std::uint16_t>(head);
@@ -29,6 +37,9 @@ Bytes Frame(std::int16_t head, const Bytes& body) {
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Bytes Pattern(size_t size, unsigned seed) {
   Bytes out(size);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -53,11 +54,15 @@ TEST_F(SoundManagerTest, StartsSilentWithItsOwnObjectAndChannels) {
   EXPECT_FLOAT_EQ(gh::AudioSystem::Of(world).silent()->PlaysOn("Sound_3")[0].volume, 0.5f);
   EXPECT_EQ(m.GetAudioSource(3).transform().parent(), &m.transform());
 
+  // Identities, not addresses: a new manager may reuse the freed one's memory.
+  gh::ObjectRef<SoundManager> old(m);
+  const std::uint64_t oldId = m.InstanceId();
   SoundManager::PurgeInstance();
   EXPECT_EQ(SoundManager::Instance(), nullptr);
   world.Tick(0.01);  // the old object goes at the end of the frame
+  EXPECT_TRUE(old.Expired());
   SoundManager& fresh = manager();
-  EXPECT_NE(&fresh, &m);
+  EXPECT_NE(fresh.InstanceId(), oldId);
   EXPECT_FALSE(fresh.soundEnable());  // nothing is kept
 }
 

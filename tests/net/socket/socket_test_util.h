@@ -26,6 +26,14 @@ inline Bytes B(const std::string& text) {
 }
 
 // The wire form of one frame (4-byte head).
+// Once this is inlined, GCC 12 at -O2 and above claims that the reallocating
+// insert copies past the 4-byte head: a known false positive of its bounds
+// tracking inside std::vector, silenced for this function only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 inline Bytes Frame(std::int16_t head, const Bytes& body) {
   Bytes out;
   auto length = static_cast<std::uint16_t>(body.size() + 2);
@@ -36,6 +44,9 @@ inline Bytes Frame(std::int16_t head, const Bytes& body) {
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
