@@ -56,9 +56,12 @@ std::string Hex(const std::string& bytes) {
 TEST(DeviceDemo, PreferencesPhotosAndBundlesThroughTheRunner) {
   TempDir patch, data;
   MakePatch(patch);
+  // Bundles load on a worker thread, so the run is paced by the real clock
+  // and bounded in real seconds; the demo quits as soon as it is done. (A
+  // frame bound with --fast let a busy machine end the run first.)
   auto run = [&] {
-    return RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--frames", "600", "--fast"},
-                      60s, {"GAMEHOST_DATA_DIR=" + data.path().string()});
+    return RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--seconds", "30"}, 60s,
+                      {"GAMEHOST_DATA_DIR=" + data.path().string()});
   };
   auto r = run();
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
