@@ -25,13 +25,16 @@ ConfigDataSet ConfigDataSet::FromText(std::string_view text, std::string_view so
 }
 
 ConfigDataSet ConfigDataSet::Defaults() {
-  // Development values only: a back end on loopback and the development
-  // preference cipher settings. Real builds ship their own configuration.
+  // Development values only: a back end on loopback, the development
+  // preference cipher settings and the development patch-signing public key.
+  // Real builds ship their own configuration.
   return ConfigDataSet(nlohmann::json{
       {"Language",
        {{"DefaultLanguage", 40},
         {"Languages", nlohmann::json::array({{{"Language", 40}, {"Flag", "zh"}}, {{"Language", 65}, {"Flag", "uy"}}})}}},
-      {"Patch", {{"ContinueIfUpdateFail", true}}},
+      {"Patch",
+       {{"ContinueIfUpdateFail", true},
+        {"PublicKey", "3fd5a3881078c5b1da59eec4901ef66949b3f94fc38a55e019654df96a7ead1f"}}},
       {"Game", {{"WebServerUrl", "embedded"}}},  // the runner starts a local back end
       {"Channel", {{"Id", 1}}},
       {"Payment", {{"JavaClass", "com.corvane.paywebview.PayWebView"}}},

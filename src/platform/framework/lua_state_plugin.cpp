@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/engine/world.h"
+#include "platform/framework/patch_update_plugin.h"
 #include "platform/framework/plugin_framework.h"
 #include "platform/lua/state.h"
 
@@ -13,9 +15,25 @@ LuaStatePlugin::~LuaStatePlugin() = default;
 Routine LuaStatePlugin::StartPlugin() {
   const auto& settings = framework().settings();
   std::filesystem::path dir = settings.patchDirectory;
+  // An installed update runs over the bundled patch: its main.lua, modules
+  // and templates first, the bundle for everything it does not carry.
+  std::filesystem::path installed;
+  if (const auto* update = framework().Find<PatchUpdatePlugin>()) installed = update->InstalledDirectory();
+  std::error_code ec;
   std::filesystem::path mainFile = dir / "main.lua";
+  if (!installed.empty() && std::filesystem::is_regular_file(installed / "main.lua", ec))
+    mainFile = installed / "main.lua";
+  if (!installed.empty()) {
+    try {
+      world().templates().LoadDirectory(installed / "templates");
+    } catch (const std::exception& e) {
+      framework().Fail(std::string("cannot load the installed patch's templates: ") + e.what());
+      co_return;
+    }
+  }
   state_ = std::make_unique<lua::State>();
   state_->AddPackagePath(dir.string());
+  if (!installed.empty()) state_->AddPackagePath(installed.string());  // searched first
   // Bindings find the world and the framework of their state here.
   lua_pushlightuserdata(state_->L(), &world());
   lua_setfield(state_->L(), LUA_REGISTRYINDEX, "gamehost.world");

@@ -72,7 +72,7 @@ TEST_F(FrameworkTest, PatchUpdateWaitsForTheCheckAnswerAndRetries) {
   ASSERT_EQ(asked.size(), 2u);
   asked[1]->data = CheckUpdateResult::Nothing;
   asked[1]->Confirm();
-  world.Tick(1.0 / 60);
+  for (int i = 0; i < 5 && !late.Find<PatchUpdatePlugin>()->IsRunning; ++i) world.Tick(1.0 / 60);
   EXPECT_EQ(late.Find<PatchUpdatePlugin>()->checks(), 2);
   EXPECT_TRUE(late.Find<PatchUpdatePlugin>()->IsRunning);
 }
