@@ -10,10 +10,24 @@ struct SleepTimeout {
   static constexpr int SystemSetting = -2;
 };
 
+// The part of the screen not covered by notches and rounded corners, in
+// screen pixels (origin bottom-left). Width or height 0: the whole screen.
+struct SafeArea {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
 struct ScreenInfo {
   int width = 1920;
   int height = 1080;
   float dpi = 320;
+  SafeArea safeArea{};
+
+  // The safe area with the whole screen standing in for an unset one.
+  SafeArea EffectiveSafeArea() const {
+    if (safeArea.width <= 0 || safeArea.height <= 0)
+      return {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    return safeArea;
+  }
 };
 
 struct Application {

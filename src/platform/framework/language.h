@@ -5,11 +5,17 @@
 namespace gh {
 
 enum class Language : std::int32_t {
+  Arabic = 1,
   English = 10,
   ChineseSimplified = 40,
   ChineseTraditional = 41,
   Uyghur = 65,
   Unknown = 42,
 };
+
+// Arabic and Uyghur are written right to left.
+constexpr bool IsRightToLeft(Language language) {
+  return language == Language::Arabic || language == Language::Uyghur;
+}
 
 }  // namespace gh

@@ -4,12 +4,14 @@
 #include <limits>
 
 #include "platform/framework/builtin_plugins.h"
+#include "platform/framework/language_module.h"
 #include "platform/framework/lua_state_plugin.h"
 #include "platform/framework/patch_update_plugin.h"
 
 namespace gh {
 
-void Plugin::Listen(std::string_view eventName, std::function<void(const EventContextPtr&)> handler) {
+void Plugin::Listen(std::string_view eventName,
+                    std::function<void(const EventContextPtr&)> handler) {
   framework().AddListener(eventName, ListenerKey{this, 0}, std::move(handler));
   listening_.emplace_back(eventName);
 }
@@ -56,13 +58,15 @@ std::vector<StartupPlugin*> PluginFramework::StartSequence() const {
   for (Plugin* p : plugins_)
     if (auto* s = dynamic_cast<StartupPlugin*>(p)) sequence.push_back(s);
   std::stable_sort(sequence.begin(), sequence.end(),
-                   [](const StartupPlugin* a, const StartupPlugin* b) { return a->StartOrder() < b->StartOrder(); });
+                   [](const StartupPlugin* a, const StartupPlugin* b) {
+                     return a->StartOrder() < b->StartOrder();
+                   });
   return sequence;
 }
 
 void PluginFramework::RegisterBuiltins() {
-  Register<LanguageModulePlugin>();
-  Register<UIModulePlugin>();
+  Register<LanguageModulePlugin>().CreateModule();
+  Register<UIModulePlugin>().CreateModule();
   Register<ResourceInitPlugin>();
   Register<PatchUpdatePlugin>();
   Register<UIToLuaPlugin>();
@@ -126,7 +130,8 @@ void PluginFramework::Dispatch(std::string_view eventName, const EventContextPtr
   events_.Dispatch(eventName, EventPayload(context));
 }
 
-EventContextPtr PluginFramework::Dispatch(std::string_view eventName, std::any data, std::string senderName) {
+EventContextPtr PluginFramework::Dispatch(std::string_view eventName, std::any data,
+                                          std::string senderName) {
   auto context = std::make_shared<EventContext>();
   context->data = std::move(data);
   context->senderName = std::move(senderName);
@@ -143,7 +148,10 @@ void PluginFramework::SetChannelId(int id) {
 void PluginFramework::SetCurrentLanguage(Language language) {
   if (language == language_) return;
   language_ = language;
-  Dispatch(FrameworkEvents::LanguageChanged, std::any(language), "Language");
+  if (languageModule_)
+    languageModule_->OnLanguageSet(language);
+  else
+    Dispatch(FrameworkEvents::LanguageChanged, std::any(language), "Language");
 }
 
 }  // namespace gh

@@ -19,12 +19,14 @@
 #include "platform/framework/language.h"
 #include "platform/framework/plugin.h"
 #include "platform/log/logger.h"
+#include "platform/resources/text_assets.h"
 
 namespace gh {
 
 namespace lua {
 class State;
 }
+class LanguageModule;
 
 // Framework events the host consumes and produces.
 namespace FrameworkEvents {
@@ -44,12 +46,20 @@ inline constexpr const char* PluginInitError = "PLUGIN_INIT_ERROR";
 }  // namespace FrameworkEvents
 
 // The update-check result shared with the patch-update plug-in.
-enum class CheckUpdateResult : std::int32_t { Nothing = 0, DownloadPatches = 1, DownloadApp = 2, NeedCheck = 3, Retry = 4 };
+enum class CheckUpdateResult : std::int32_t {
+  Nothing = 0,
+  DownloadPatches = 1,
+  DownloadApp = 2,
+  NeedCheck = 3,
+  Retry = 4
+};
 
 struct FrameworkSettings {
   std::string patchDirectory;  // scripts, templates and resources of the running patch
   // Registers the host's classes into a new Lua state (before it starts).
   std::function<void(lua::State&)> bindLua;
+  // Resources built into the program (text assets after the patch's own).
+  std::string builtinResources;
 };
 
 class PluginFramework {
@@ -87,17 +97,29 @@ class PluginFramework {
   void Fail(const std::string& message);
   const std::string& failure() const { return failure_; }
 
-  void AddListener(std::string_view eventName, ListenerKey key, std::function<void(const EventContextPtr&)> handler);
+  void AddListener(std::string_view eventName, ListenerKey key,
+                   std::function<void(const EventContextPtr&)> handler);
   bool RemoveListener(std::string_view eventName, ListenerKey key);
-  bool HasListeners(std::string_view eventName) const { return events_.ListenerCount(eventName) > 0; }
+  bool HasListeners(std::string_view eventName) const {
+    return events_.ListenerCount(eventName) > 0;
+  }
   void Dispatch(std::string_view eventName, const EventContextPtr& context);
-  EventContextPtr Dispatch(std::string_view eventName, std::any data = {}, std::string senderName = {});
+  EventContextPtr Dispatch(std::string_view eventName, std::any data = {},
+                           std::string senderName = {});
 
   int ChannelId() const { return channelId_; }
   void SetChannelId(int id);
   Language CurrentLanguage() const { return language_; }
+  // Through the language module once it exists (dictionary, event, UI
+  // branch, observers); before that only "Notify_Language_Changed".
   void SetCurrentLanguage(Language language);
+  LanguageModule* languageModule() const { return languageModule_; }
+  void SetLanguageModule(LanguageModule* module) { languageModule_ = module; }
 
+  // Text assets by name: the patch's "resources", then the built-in resources.
+  TextAssets textAssets() const {
+    return TextAssets::For(settings_.patchDirectory, settings_.builtinResources);
+  }
   const ConfigDataSet& config() const { return config_; }
   const FrameworkSettings& settings() const { return settings_; }
   World& world() const { return world_; }
@@ -116,6 +138,7 @@ class PluginFramework {
   std::vector<Plugin*> plugins_;
   EventDispatcher events_;
   Logger logger_{"Framework"};
+  LanguageModule* languageModule_ = nullptr;
   int channelId_ = -1;
   Language language_ = Language::ChineseSimplified;
   bool started_ = false;

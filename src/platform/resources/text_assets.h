@@ -1,0 +1,32 @@
+#pragma once
+// Text assets by name ("languages" is "languages.json"): the running
+// patch's resources first, then the resources built into the program.
+// Names are checked like bundle names, so none reaches outside its root.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gh {
+
+class TextAssets {
+ public:
+  TextAssets() = default;
+  // Searched in this order.
+  explicit TextAssets(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {}
+  // The patch's "resources" folder, then the built-in one (each only if given).
+  static TextAssets For(const std::filesystem::path& patchDirectory,
+                        const std::filesystem::path& builtinResources);
+
+  const std::vector<std::filesystem::path>& roots() const { return roots_; }
+
+  // The text of `<root>/<name>` with the extension .json, .txt or .bytes, or
+  // the name as written; nullopt when no root has it or the name is invalid.
+  std::optional<std::string> Load(std::string_view name) const;
+
+ private:
+  std::vector<std::filesystem::path> roots_;
+};
+
+}  // namespace gh

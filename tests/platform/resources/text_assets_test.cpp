@@ -1,0 +1,31 @@
+#include "platform/resources/text_assets.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace gh {
+namespace {
+
+TEST(TextAssets, ThePatchComesFirstThenTheBuiltInResources) {
+  auto base =
+      std::filesystem::temp_directory_path() / ("gh_text_assets_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(base / "patch" / "resources" / "sub");
+  std::filesystem::create_directories(base / "builtin");
+  std::ofstream(base / "patch" / "resources" / "languages.json") << "[patch]";
+  std::ofstream(base / "builtin" / "languages.json") << "[builtin]";
+  std::ofstream(base / "builtin" / "only.txt") << "builtin only";
+  std::ofstream(base / "patch" / "resources" / "sub" / "deep.json") << "deep";
+  std::ofstream(base / "secret.json") << "outside";
+  TextAssets assets = TextAssets::For(base / "patch", base / "builtin");
+  EXPECT_EQ(assets.Load("languages"), "[patch]");
+  EXPECT_EQ(assets.Load("only"), "builtin only");
+  EXPECT_EQ(assets.Load("sub/deep"), "deep");
+  EXPECT_EQ(assets.Load("missing"), std::nullopt);
+  for (const char* bad : {"../secret", "../../secret", "/etc/passwd", "", "sub/../../../secret"})
+    EXPECT_EQ(assets.Load(bad), std::nullopt) << bad;
+  std::filesystem::remove_all(base);
+}
+
+}  // namespace
+}  // namespace gh
