@@ -59,7 +59,7 @@ struct FrameworkSettings {
   // Registers the host's classes into a new Lua state (before it starts).
   std::function<void(lua::State&)> bindLua;
   // Resources built into the program (text assets after the patch's own).
-  std::string builtinResources;
+  std::string builtinResources{};
 };
 
 class PluginFramework {
