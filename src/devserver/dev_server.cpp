@@ -1,5 +1,7 @@
 #include "devserver/dev_server.h"
 
+#include <exception>
+
 #include <atomic>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
+#include "devserver/dev_http.h"
 #include "platform/log/logger.h"
 
 namespace gh::dev {
@@ -69,26 +72,45 @@ nlohmann::json ParseForm(std::string_view text) {
   return form;
 }
 
+// Names and values come from the request, so they may not be UTF-8: those
+// bytes become U+FFFD instead of failing the answer.
+std::string Dump(const nlohmann::json& body) {
+  return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 nlohmann::json GameConfig() {
-  return {{"vip_config",
-           {{"decline", 1},
-            {"showrankvip", 3},
-            {"upgrade", nlohmann::json::array({{{"exp", 100}, {"nomarl", 1}, {"dayred", "1"}, {"extragold", 0}, {"special", 0}}})}}},
-          {"goods_config", nlohmann::json::array({{{"id", 1}, {"name", "gold"}, {"describe", "1000 gold"}}})},
-          {"login_config", nlohmann::json::array({{{"column", "guest"}, {"alias", "Guest"}, {"order", 1}, {"show", true}}})}};
+  return {
+      {"vip_config",
+       {{"decline", 1},
+        {"showrankvip", 3},
+        {"upgrade",
+         nlohmann::json::array(
+             {{{"exp", 100}, {"nomarl", 1}, {"dayred", "1"}, {"extragold", 0}, {"special", 0}}})}}},
+      {"goods_config",
+       nlohmann::json::array({{{"id", 1}, {"name", "gold"}, {"describe", "1000 gold"}}})},
+      {"login_config",
+       nlohmann::json::array(
+           {{{"column", "guest"}, {"alias", "Guest"}, {"order", 1}, {"show", true}}})}};
 }
 
 // Answers the back-end paths; anything else echoes what it received.
-http::response<http::string_body> Answer(const http::request<http::string_body>& request, const std::string& language) {
+http::response<http::string_body> Answer(const http::request<http::string_body>& request,
+                                         const std::string& language) {
   std::string target(request.target());
   std::string path = target.substr(0, target.find('?'));
-  std::string query = target.find('?') == std::string::npos ? "" : target.substr(target.find('?') + 1);
+  std::string query =
+      target.find('?') == std::string::npos ? "" : target.substr(target.find('?') + 1);
   nlohmann::json body;
   if (path == "/Beforelogin/languageInit") {
     body = {{"code", 0}, {"data", {{"language", language}}}};
   } else if (path == "/index/check") {
     body = {{"code", 0},
-            {"data", {{"version", "1.0.0"}, {"build", 1}, {"appUrl", ""}, {"packageUrl", ""}, {"streamingAsset", ""}}}};
+            {"data",
+             {{"version", "1.0.0"},
+              {"build", 1},
+              {"appUrl", ""},
+              {"packageUrl", ""},
+              {"streamingAsset", ""}}}};
   } else if (path == "/Beforelogin/gameConfig") {
     body = {{"code", 0}, {"data", GameConfig()}};
   } else if (path == "/load/error") {
@@ -104,7 +126,7 @@ http::response<http::string_body> Answer(const http::request<http::string_body>&
   http::response<http::string_body> response{http::status::ok, request.version()};
   response.set(http::field::content_type, "application/json; charset=utf-8");
   response.keep_alive(request.keep_alive());
-  response.body() = body.dump();
+  response.body() = Dump(body);
   response.prepare_payload();
   return response;
 }
@@ -113,7 +135,8 @@ http::response<http::string_body> Answer(const http::request<http::string_body>&
 void EchoFrames(std::string& buffer, std::string& replies) {
   size_t at = 0;
   while (buffer.size() - at >= 4) {
-    size_t length = static_cast<unsigned char>(buffer[at]) * 256u + static_cast<unsigned char>(buffer[at + 1]);
+    size_t length =
+        static_cast<unsigned char>(buffer[at]) * 256u + static_cast<unsigned char>(buffer[at + 1]);
     if (length < 2) {  // malformed: drop everything
       buffer.clear();
       return;
@@ -127,6 +150,27 @@ void EchoFrames(std::string& buffer, std::string& replies) {
 
 }  // namespace
 
+HttpResponse HandleHttpRequest(const HttpRequest& request, const std::string& language) {
+  try {
+    return Answer(request, language);
+  } catch (const std::exception& e) {
+    Log().Error("dev server request {0} failed: {1}", std::string(request.target().substr(0, 200)),
+                e.what());
+    HttpResponse response = RefusedRequest(http::status::internal_server_error, e.what());
+    response.keep_alive(request.keep_alive());
+    return response;
+  }
+}
+
+HttpResponse RefusedRequest(http::status status, const std::string& reason) {
+  HttpResponse response{status, 11};
+  response.set(http::field::content_type, "application/json; charset=utf-8");
+  response.keep_alive(false);
+  response.body() = Dump({{"code", static_cast<int>(status)}, {"error", reason}});
+  response.prepare_payload();
+  return response;
+}
+
 class DevServer::Impl {
  public:
   explicit Impl(DevServerOptions options)
@@ -135,7 +179,8 @@ class DevServer::Impl {
         http_(io_),
         ws_(io_),
         tcp_(io_) {
-    if (!address_.is_loopback()) Log().Warning("dev server listens on {0}, which is not loopback", options_.address);
+    if (!address_.is_loopback())
+      Log().Warning("dev server listens on {0}, which is not loopback", options_.address);
   }
 
   void Start() {
@@ -145,7 +190,7 @@ class DevServer::Impl {
     AcceptHttp();
     AcceptWs();
     AcceptTcp();
-    thread_ = std::thread([this] { io_.run(); });
+    thread_ = std::thread([this] { Run(); });
     Log().Info("dev server: http {0}, ws {1}, tcp {2}", HttpPort(), WsPort(), TcpPort());
   }
 
@@ -164,6 +209,21 @@ class DevServer::Impl {
   std::atomic<std::uint64_t> requests_{0};
 
  private:
+  // A handler that throws is logged and the others go on: the server may run
+  // inside the runner's process, which must not end with it.
+  void Run() {
+    for (;;) {
+      try {
+        io_.run();
+        return;
+      } catch (const std::exception& e) {
+        Log().Error("dev server handler failed: {0}", e.what());
+      } catch (...) {
+        Log().Error("dev server handler failed");
+      }
+    }
+  }
+
   void Open(tcp::acceptor& acceptor, std::uint16_t port) {
     tcp::endpoint endpoint(address_, port);
     acceptor.open(endpoint.protocol());
@@ -181,21 +241,31 @@ class DevServer::Impl {
     });
   }
 
-  void ReadHttp(std::shared_ptr<beast::tcp_stream> stream, std::shared_ptr<beast::flat_buffer> buffer) {
+  void ReadHttp(std::shared_ptr<beast::tcp_stream> stream,
+                std::shared_ptr<beast::flat_buffer> buffer) {
     auto request = std::make_shared<http::request<http::string_body>>();
-    http::async_read(*stream, *buffer, *request, [this, stream, buffer, request](beast::error_code ec, size_t) {
-      if (ec) return;
-      ++requests_;
-      auto response = std::make_shared<http::response<http::string_body>>(Answer(*request, options_.language));
-      http::async_write(*stream, *response, [this, stream, buffer, response](beast::error_code ec, size_t) {
-        if (ec || !response->keep_alive()) {
-          beast::error_code ignored;
-          stream->socket().shutdown(tcp::socket::shutdown_send, ignored);
-          return;
-        }
-        ReadHttp(stream, buffer);
-      });
-    });
+    http::async_read(
+        *stream, *buffer, *request, [this, stream, buffer, request](beast::error_code ec, size_t) {
+          if (ec == http::error::end_of_stream || ec == asio::error::eof ||
+              ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
+            return;
+          ++requests_;
+          auto response = std::make_shared<HttpResponse>(
+              ec ? RefusedRequest(ec == http::error::body_limit || ec == http::error::header_limit
+                                      ? http::status::payload_too_large
+                                      : http::status::bad_request,
+                                  ec.message())
+                 : HandleHttpRequest(*request, options_.language));
+          http::async_write(*stream, *response,
+                            [this, stream, buffer, response](beast::error_code ec, size_t) {
+                              if (ec || !response->keep_alive()) {
+                                beast::error_code ignored;
+                                stream->socket().shutdown(tcp::socket::shutdown_send, ignored);
+                                return;
+                              }
+                              ReadHttp(stream, buffer);
+                            });
+        });
   }
 
   struct WsSession {
@@ -268,16 +338,37 @@ class DevServer::Impl {
   std::thread thread_;
 };
 
-DevServer::DevServer(DevServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
-DevServer::~DevServer() { Stop(); }
-void DevServer::Start() { impl_->Start(); }
-void DevServer::Stop() { impl_->Stop(); }
-std::uint16_t DevServer::httpPort() const { return impl_->HttpPort(); }
-std::uint16_t DevServer::wsPort() const { return impl_->WsPort(); }
-std::uint16_t DevServer::tcpPort() const { return impl_->TcpPort(); }
-std::string DevServer::httpUrl() const { return "http://" + impl_->options_.address + ":" + std::to_string(httpPort()); }
-std::string DevServer::wsUrl() const { return "ws://" + impl_->options_.address + ":" + std::to_string(wsPort()) + "/"; }
-const std::string& DevServer::address() const { return impl_->options_.address; }
-std::uint64_t DevServer::requests() const { return impl_->requests_; }
+DevServer::DevServer(DevServerOptions options)
+    : impl_(std::make_unique<Impl>(std::move(options))) {}
+DevServer::~DevServer() {
+  Stop();
+}
+void DevServer::Start() {
+  impl_->Start();
+}
+void DevServer::Stop() {
+  impl_->Stop();
+}
+std::uint16_t DevServer::httpPort() const {
+  return impl_->HttpPort();
+}
+std::uint16_t DevServer::wsPort() const {
+  return impl_->WsPort();
+}
+std::uint16_t DevServer::tcpPort() const {
+  return impl_->TcpPort();
+}
+std::string DevServer::httpUrl() const {
+  return "http://" + impl_->options_.address + ":" + std::to_string(httpPort());
+}
+std::string DevServer::wsUrl() const {
+  return "ws://" + impl_->options_.address + ":" + std::to_string(wsPort()) + "/";
+}
+const std::string& DevServer::address() const {
+  return impl_->options_.address;
+}
+std::uint64_t DevServer::requests() const {
+  return impl_->requests_;
+}
 
 }  // namespace gh::dev

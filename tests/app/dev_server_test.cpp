@@ -16,8 +16,8 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-nlohmann::json Get(const gh::dev::DevServer& server, const std::string& target, http::verb verb = http::verb::get,
-                   const std::string& body = {}) {
+nlohmann::json Get(const gh::dev::DevServer& server, const std::string& target,
+                   http::verb verb = http::verb::get, const std::string& body = {}) {
   asio::io_context io;
   beast::tcp_stream stream(io);
   stream.expires_after(std::chrono::seconds(5));
@@ -43,6 +43,34 @@ TEST(DevServer, AnswersTheStartUpPathsAndEchoesTheRest) {
   EXPECT_EQ(echo["data"]["query"]["name"], "a&b");
   EXPECT_EQ(echo["data"]["form"]["y"], "=");
   EXPECT_EQ(echo["data"]["method"], "POST");
+}
+
+// Raw bytes in, the whole answer out (the server closes after a refusal).
+std::string Exchange(const gh::dev::DevServer& server, const std::string& raw) {
+  asio::io_context io;
+  beast::tcp_stream stream(io);
+  stream.expires_after(std::chrono::seconds(5));
+  stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server.httpPort()));
+  asio::write(stream, asio::buffer(raw));
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(stream, buffer, response);
+  return std::to_string(response.result_int()) + " " + response.body();
+}
+
+TEST(DevServer, AnswersEveryRequestWhateverItsBytes) {
+  gh::dev::DevServer server;
+  server.Start();
+  // Bytes that are not UTF-8, in the query and in a form body: answered, replaced.
+  auto echo = Get(server, "/user/info?v=%FF&w=%C3%28", http::verb::post, "b=\xff\xfe&c=%E2");
+  EXPECT_EQ(echo["data"]["query"]["v"], "\xef\xbf\xbd");
+  EXPECT_EQ(echo["data"]["form"]["b"], "\xef\xbf\xbd\xef\xbf\xbd");
+  // What cannot be read as HTTP is refused with 400, and the server goes on.
+  EXPECT_EQ(Exchange(server, "GARBAGE\r\n\r\n").substr(0, 4), "400 ");
+  EXPECT_EQ(
+      Exchange(server, "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: zz\r\n\r\n").substr(0, 4),
+      "400 ");
+  EXPECT_EQ(Get(server, "/Beforelogin/languageInit")["code"], 0);
 }
 
 std::string Frame(short head, const std::string& body) {

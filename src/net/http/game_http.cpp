@@ -20,25 +20,25 @@ StringMap GameHttp::MergeHeaderIntoData(std::optional<StringMap> data) {
 
 gh::WebRequestHandle GameHttp::Post(std::string_view url, std::optional<StringMap> data,
                                     SuccessCallback success, ErrorCallback error,
-                                    std::span<const StringPair> headers, int timeout) {
+                                    std::span<const StringPair> headers, double timeout) {
   return Instance().SendPost(url, MergeHeaderIntoData(std::move(data)), std::move(success),
                              std::move(error), headers, timeout);
 }
 
 gh::WebRequestHandle GameHttp::Post(std::string_view url, std::optional<StringMap> data,
-                                    SuccessCallback success, int timeout) {
+                                    SuccessCallback success, double timeout) {
   return Post(url, std::move(data), std::move(success), nullptr, {}, timeout);
 }
 
 gh::WebRequestHandle GameHttp::Get(std::string_view url, std::optional<StringMap> data,
                                    SuccessCallback success, ErrorCallback error,
-                                   std::span<const StringPair> headers, int timeout) {
+                                   std::span<const StringPair> headers, double timeout) {
   return Instance().SendGet(url, std::move(data), std::move(success), std::move(error), headers,
                             timeout);
 }
 
 gh::WebRequestHandle GameHttp::Get(std::string_view url, std::optional<StringMap> data,
-                                   SuccessCallback success, int timeout) {
+                                   SuccessCallback success, double timeout) {
   return Get(url, std::move(data), std::move(success), nullptr, {}, timeout);
 }
 

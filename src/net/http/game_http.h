@@ -26,14 +26,14 @@ class GameHttp : public HttpManagerBase<StringMap, JObject> {
 
   static gh::WebRequestHandle Post(std::string_view url, std::optional<StringMap> data,
                                    SuccessCallback success, ErrorCallback error,
-                                   std::span<const StringPair> headers, int timeout = 0);
+                                   std::span<const StringPair> headers, double timeout = 0);
   static gh::WebRequestHandle Post(std::string_view url, std::optional<StringMap> data,
-                                   SuccessCallback success, int timeout = 0);
+                                   SuccessCallback success, double timeout = 0);
   static gh::WebRequestHandle Get(std::string_view url, std::optional<StringMap> data,
                                   SuccessCallback success, ErrorCallback error,
-                                  std::span<const StringPair> headers, int timeout = 0);
+                                  std::span<const StringPair> headers, double timeout = 0);
   static gh::WebRequestHandle Get(std::string_view url, std::optional<StringMap> data,
-                                  SuccessCallback success, int timeout = 0);
+                                  SuccessCallback success, double timeout = 0);
 
   // Adds every default header that `data` lacks, in the defaults' order;
   // none starts from an empty map.

@@ -63,7 +63,7 @@ void GameHttpLua::GenerateCallback(gh::lua::FunctionRef success, gh::lua::Functi
 
 void GameHttpLua::Send(bool post, std::string_view url, const gh::lua::TableRef& data,
                        gh::lua::FunctionRef success, gh::lua::FunctionRef error,
-                       const gh::lua::TableRef& headers, int timeout) {
+                       const gh::lua::TableRef& headers, double timeout) {
   SuccessCallback successCall;
   ErrorCallback errorCall;
   GenerateCallback(std::move(success), std::move(error), successCall, errorCall);
@@ -80,23 +80,23 @@ void GameHttpLua::Send(bool post, std::string_view url, const gh::lua::TableRef&
 
 void GameHttpLua::Post(std::string_view url, const gh::lua::TableRef& data,
                        gh::lua::FunctionRef success, gh::lua::FunctionRef error,
-                       const gh::lua::TableRef& headers, int timeout) {
+                       const gh::lua::TableRef& headers, double timeout) {
   Send(true, url, data, std::move(success), std::move(error), headers, timeout);
 }
 
 void GameHttpLua::Post(std::string_view url, const gh::lua::TableRef& data,
-                       gh::lua::FunctionRef success, int timeout) {
+                       gh::lua::FunctionRef success, double timeout) {
   Send(true, url, data, std::move(success), {}, {}, timeout);
 }
 
 void GameHttpLua::Get(std::string_view url, const gh::lua::TableRef& data,
                       gh::lua::FunctionRef success, gh::lua::FunctionRef error,
-                      const gh::lua::TableRef& headers, int timeout) {
+                      const gh::lua::TableRef& headers, double timeout) {
   Send(false, url, data, std::move(success), std::move(error), headers, timeout);
 }
 
 void GameHttpLua::Get(std::string_view url, const gh::lua::TableRef& data,
-                      gh::lua::FunctionRef success, int timeout) {
+                      gh::lua::FunctionRef success, double timeout) {
   Send(false, url, data, std::move(success), {}, {}, timeout);
 }
 

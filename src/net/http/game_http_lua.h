@@ -26,13 +26,13 @@ class GameHttpLua : public HttpManagerBase<StringMap, std::string> {
 
   static void Post(std::string_view url, const gh::lua::TableRef& data,
                    gh::lua::FunctionRef success, gh::lua::FunctionRef error,
-                   const gh::lua::TableRef& headers, int timeout = 0);
+                   const gh::lua::TableRef& headers, double timeout = 0);
   static void Post(std::string_view url, const gh::lua::TableRef& data,
-                   gh::lua::FunctionRef success, int timeout);
+                   gh::lua::FunctionRef success, double timeout);
   static void Get(std::string_view url, const gh::lua::TableRef& data, gh::lua::FunctionRef success,
-                  gh::lua::FunctionRef error, const gh::lua::TableRef& headers, int timeout = 0);
+                  gh::lua::FunctionRef error, const gh::lua::TableRef& headers, double timeout = 0);
   static void Get(std::string_view url, const gh::lua::TableRef& data, gh::lua::FunctionRef success,
-                  int timeout);
+                  double timeout);
 
   // The table's entries (none for nil or a released table), then every
   // default header the table lacks, in the defaults' order.
@@ -47,7 +47,7 @@ class GameHttpLua : public HttpManagerBase<StringMap, std::string> {
   GameHttpLua();
   static void Send(bool post, std::string_view url, const gh::lua::TableRef& data,
                    gh::lua::FunctionRef success, gh::lua::FunctionRef error,
-                   const gh::lua::TableRef& headers, int timeout);
+                   const gh::lua::TableRef& headers, double timeout);
 };
 
 }  // namespace Game

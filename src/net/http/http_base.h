@@ -27,6 +27,7 @@
 #include "net/http/http_event.h"
 #include "net/http/string_map.h"
 #include "platform/log/logger.h"
+#include "platform/web/http_header.h"
 #include "platform/web/web_form.h"
 #include "platform/web/web_requests.h"
 
@@ -34,6 +35,13 @@ namespace Game {
 
 // Raised to the caller of Send when the resolved URL is not acceptable.
 class InvalidUrlException : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Raised to the caller of Send when a POST header cannot be sent as given:
+// a name that is not an HTTP token, a value with control characters.
+class InvalidHeaderException : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };
@@ -88,15 +96,27 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
   }
   void SetData(std::optional<Q> data) { Data = std::move(data); }
 
-  // Starts the request; `timeout` in seconds, 0 or less for none. An
-  // unacceptable URL completes the object with URLError (callbacks run, the
-  // object returns to its pool) and then raises InvalidUrlException.
-  gh::WebRequestHandle Send(int timeout, gh::WebRequests& facility = gh::WebRequests::Default()) {
+  // Starts the request; `timeout` in seconds (rounded up to whole
+  // milliseconds), 0 or less for none. An unacceptable URL completes the
+  // object with URLError (callbacks run, the object returns to its pool) and
+  // then raises InvalidUrlException; a POST header that cannot be sent does
+  // the same with InvalidHeaderException. Either way nothing is sent.
+  gh::WebRequestHandle Send(double timeout,
+                            gh::WebRequests& facility = gh::WebRequests::Default()) {
     std::string url = GenerateUrl();
     if (!IsValidHttpUrl(url)) {
       std::string message = "Invalid url: " + url;
       InvokeError(message, HttpErrorCode::URLError);
       throw InvalidUrlException(message);
+    }
+    // GET headers travel escaped in the query string; POST headers go on the wire as they are.
+    if (IsPost) {
+      for (const auto& [name, value] : Headers) {
+        if (auto problem = gh::HttpHeaderProblem(name, value)) {
+          InvokeError(*problem, HttpErrorCode::URLError);
+          throw InvalidHeaderException(*problem);
+        }
+      }
     }
     gh::WebRequestHandle request = CreateRequest(std::move(url), timeout);
     Logger().Debug("Http SendRequest: url = {0}", request->url());
@@ -129,7 +149,7 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
     return url;
   }
 
-  gh::WebRequestHandle CreateRequest(std::string url, int timeout) {
+  gh::WebRequestHandle CreateRequest(std::string url, double timeout) {
     requestedUrl.assign(url);  // into the storage of the previous one
     auto request = std::make_shared<gh::WebRequest>(
         IsPost ? gh::WebRequest::Method::Post : gh::WebRequest::Method::Get, std::move(url));

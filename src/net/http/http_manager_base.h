@@ -39,14 +39,14 @@ class HttpManagerBase {
 
   gh::WebRequestHandle SendPost(std::string_view url, std::optional<Q> data,
                                 SuccessCallback success, ErrorCallback error,
-                                std::span<const StringPair> headers, int timeout) {
+                                std::span<const StringPair> headers, double timeout) {
     HttpPtr http =
         GetHttp(true, url, std::move(data), std::move(success), std::move(error), headers);
     return http->Send(timeout);
   }
   gh::WebRequestHandle SendGet(std::string_view url, std::optional<Q> data, SuccessCallback success,
                                ErrorCallback error, std::span<const StringPair> headers,
-                               int timeout) {
+                               double timeout) {
     HttpPtr http =
         GetHttp(false, url, std::move(data), std::move(success), std::move(error), headers);
     return http->Send(timeout);

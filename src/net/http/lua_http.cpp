@@ -5,8 +5,11 @@
 //   HttpSetting.AddDefaultHeader("os", "android")
 //   GameHttpLua.Get("/user/server", {id = 7}, function(text) ... end,
 //                   function(message, code) if code == HttpErrorCode.Timeout then ... end end)
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,15 +38,27 @@ std::map<std::string, std::string> DefaultHeaderTable() {
   return {HttpSetting::DefaultHeaders().begin(), HttpSetting::DefaultHeaders().end()};
 }
 
+// A script's time-out in seconds: finite and not negative (0: none); the
+// request rounds it up to whole milliseconds.
+double ScriptTimeout(double seconds) {
+  if (!std::isfinite(seconds) || seconds < 0) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%g", seconds);
+    throw std::invalid_argument(
+        std::string("timeout must be a finite number of seconds, 0 or more (got ") + shown + ")");
+  }
+  return seconds;
+}
+
 // Post and Get: (url, data, success, timeout) when the fourth argument is a
 // number, otherwise (url [, data [, success [, error [, headers [, timeout]]]]]).
 template <bool IsPost>
 auto ShortForm() {
   return [](const std::string& url, TableRef data, FunctionRef success, double timeout) {
     if constexpr (IsPost) {
-      GameHttpLua::Post(url, data, std::move(success), static_cast<int>(timeout));
+      GameHttpLua::Post(url, data, std::move(success), ScriptTimeout(timeout));
     } else {
-      GameHttpLua::Get(url, data, std::move(success), static_cast<int>(timeout));
+      GameHttpLua::Get(url, data, std::move(success), ScriptTimeout(timeout));
     }
   };
 }
@@ -54,7 +69,7 @@ auto LongForm() {
             std::optional<FunctionRef> success, std::optional<FunctionRef> error,
             std::optional<TableRef> headers, std::optional<double> timeout) {
     TableRef noTable;
-    const int seconds = static_cast<int>(timeout.value_or(0));
+    const double seconds = ScriptTimeout(timeout.value_or(0));
     FunctionRef s = success ? std::move(*success) : FunctionRef{};
     FunctionRef e = error ? std::move(*error) : FunctionRef{};
     const TableRef& d = data ? *data : noTable;

@@ -47,6 +47,8 @@ void NetworkService::Run() {
       break;
     } catch (const std::exception& e) {
       Log().Error("Network thread handler failed: {0}", e.what());
+    } catch (...) {
+      Log().Error("Network thread handler failed");
     }
   }
   std::lock_guard lock(mutex_);

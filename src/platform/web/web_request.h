@@ -45,10 +45,13 @@ class WebRequest {
   void SetMethod(Method method) { method_ = method; }
   void SetUrl(std::string url) { url_ = std::move(url); }
   // Headers go out in the order they are set; an empty value is sent as such.
+  // A name that is not an HTTP token, or a value with control characters,
+  // throws std::invalid_argument (see http_header.h) and is not kept.
   void SetRequestHeader(std::string_view name, std::string_view value);
   // The raw upload body (POST); none when empty.
   void SetBody(Bytes body) { body_ = std::move(body); }
-  // Seconds for the whole transfer; 0 or less means no limit of its own.
+  // Seconds for the whole transfer, rounded up to whole milliseconds; 0 or
+  // less (or not a number) means no limit of its own.
   void SetTimeout(double seconds) { timeout_ = seconds; }
 
   Method method() const { return method_; }

@@ -5,11 +5,13 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 
 #include "platform/log/logger.h"
+#include "platform/web/http_header.h"
 
 namespace gh {
 
@@ -36,6 +38,15 @@ void GlobalInit() {
     return true;
   }();
   (void)initialised;
+}
+
+// Whole milliseconds, rounded up (0.0004 s is 1 ms, not none); 0 for none.
+// Beyond about 24 days a limit is no limit, so it is capped there.
+long TimeoutMilliseconds(double seconds) {
+  if (!(seconds > 0)) return 0;  // also NaN
+  constexpr double kMax = 2147483647.0;
+  // The small slack keeps 0.3 s at 300 ms despite binary fractions.
+  return static_cast<long>(std::clamp(std::ceil(seconds * 1000.0 - 1e-6), 1.0, kMax));
 }
 
 std::string TrimLineEnd(const char* data, std::size_t length) {
@@ -81,6 +92,7 @@ WebRequest::~WebRequest() {
 }
 
 void WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
+  if (auto problem = HttpHeaderProblem(name, value)) throw std::invalid_argument(*problem);
   headers_.emplace_back(std::string(name), std::string(value));
 }
 
@@ -146,10 +158,7 @@ void WebRequests::Configure(WebRequest& request, void* handle) {
   request.maxBytes_ = options_.maxResponseBytes;
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(options_.maxResponseBytes));
-  long timeoutMs = 0;
-  if (request.timeout_ > 0)
-    timeoutMs = static_cast<long>(std::min(std::max(1.0, request.timeout_ * 1000.0), 2147483647.0));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, TimeoutMilliseconds(request.timeout_));
 
   bool hasContentType = false;
   curl_slist* list = nullptr;

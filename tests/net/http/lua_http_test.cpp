@@ -168,6 +168,84 @@ TEST_F(LuaHttpTest, InvalidUrlCallsTheErrorFunctionThenRaises) {
               ::testing::HasSubstr("invalid arguments to method: Game.GameHttpLua.Get"));
 }
 
+TEST_F(LuaHttpTest, TimeOutsAreSecondsRoundedUpAndMustBeFiniteAndNotNegative) {
+  // Half a second is a time-out, not none: the stalled request ends with Timeout.
+  Run("GameHttpLua.Get('/stall', nil, nil, function(m, c) calls[#calls + 1] = c end, nil, 0.5)");
+  Run("GameHttpLua.Get('/stall', nil, function() end, 0.25)");  // the short form too
+  ASSERT_TRUE(WaitCalls(1));
+  EXPECT_EQ(Eval<int>("calls[1]"), 0);
+  ASSERT_TRUE(PollUntil([] { return gh::WebRequests::Default().RunningCount() == 0; }));
+
+  // Refused before anything is sent; the call raises.
+  const std::size_t before = server.RequestCount();
+  for (const char* bad : {"-1", "0/0", "math.huge", "-math.huge"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THAT(ErrorOf(std::string("GameHttpLua.Get('/x', nil, nil, nil, nil, ") + bad + ")"),
+                ::testing::HasSubstr("timeout must be a finite number of seconds, 0 or more"));
+    EXPECT_THAT(ErrorOf(std::string("GameHttpLua.Post('/x', nil, function() end, ") + bad + ")"),
+                ::testing::HasSubstr("timeout must be a finite number of seconds"));
+  }
+  // Huge but finite: a request like any other (the limit is capped, not undefined).
+  Run("GameHttpLua.Get('/x', nil, function(text) calls[#calls + 1] = 'big' end, nil, nil, 1e12)");
+  ASSERT_TRUE(WaitCalls(2));
+  EXPECT_EQ(Eval<std::string>("calls[2]"), "big");
+  EXPECT_EQ(server.RequestCount(), before + 1);
+}
+
+TEST_F(LuaHttpTest, PostHeadersThatCouldEndTheirLineAreRefusedAndNothingIsSent) {
+  struct Case {
+    const char* lua;  // a call that sets the header and posts
+    const char* error;
+  };
+  const Case cases[] = {
+      {"HttpSetting.SetDefaultHeader('user', 'bob\\r\\nX-Injected: yes')",
+       "Invalid header value for \"user\""},
+      {"HttpSetting.SetDefaultHeader('v', 'a\\nContent-Length: 0')",
+       "Invalid header value for \"v\""},
+      {"HttpSetting.SetDefaultHeader('with space', '1')", "Invalid header name \"with space\""},
+      {"HttpSetting.SetDefaultHeader('a:b', '1')", "Invalid header name \"a:b\""},
+      {"HttpSetting.SetDefaultHeader('', '1')", "Invalid header name \"\""},
+      {"HttpSetting.SetDefaultHeader('nul', 'a\\0b')", "Invalid header value for \"nul\""},
+      {"HttpSetting.SetDefaultHeader('del', 'a\\127')", "Invalid header value for \"del\""},
+  };
+  const std::size_t before = server.RequestCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lua);
+    test::ResetHttpSetting();
+    Run("HttpSetting.SetDefaultRequestUrl('" + server.Url("/") + "')");
+    Run(c.lua);
+    Run("calls = {}");
+    EXPECT_THAT(ErrorOf("GameHttpLua.Post('/p', {a = '1'}, nil, function(m, c) calls[#calls + 1] = "
+                        "c .. ' ' .. m end)"),
+                ::testing::HasSubstr(c.error));
+    ASSERT_EQ(Eval<int>("#calls"), 1);
+    EXPECT_THAT(Eval<std::string>("calls[1]"), ::testing::StartsWith("1 Invalid header"));
+  }
+  // Per-call headers are checked the same way; the secret value is never shown.
+  test::ResetHttpSetting();
+  Run("HttpSetting.SetDefaultRequestUrl('" + server.Url("/") + "')");
+  EXPECT_THAT(ErrorOf("GameHttpLua.Post('/p', nil, nil, nil, {token = 'secret\\r\\nX: 1'})"),
+              ::testing::AllOf(::testing::HasSubstr("Invalid header value for \"token\""),
+                               ::testing::Not(::testing::HasSubstr("secret"))));
+  EXPECT_EQ(server.RequestCount(), before);
+
+  // A GET carries the same default in its query string, escaped: harmless, and sent.
+  test::ResetHttpSetting();
+  Run("HttpSetting.SetDefaultRequestUrl('" + server.Url("/") + "')");
+  Run("HttpSetting.SetDefaultHeader('user', 'bob\\r\\nX-Injected: yes')");
+  Run("calls = {}");
+  Run("GameHttpLua.Get('/g', nil, function(text) calls[#calls + 1] = 'ok' end)");
+  ASSERT_TRUE(WaitCalls(1));
+  EXPECT_EQ(server.LastRequest().Query(),
+            "user=bob%0d%0aX-Injected%3a%20yes&user=bob%0d%0aX-Injected%3a%20yes");
+  // Tabs and bytes above 0x7F are fine in a value.
+  Run("HttpSetting.SetDefaultHeader('user', 'caf\\195\\169\\tok')");
+  Run("GameHttpLua.Post('/p', nil, function(text) calls[#calls + 1] = 'posted' end)");
+  ASSERT_TRUE(WaitCalls(2));
+  EXPECT_EQ(server.LastRequest().Header("user"), "caf\xc3\xa9\tok");
+  EXPECT_FALSE(server.LastRequest().HasHeader("X-Injected"));
+}
+
 TEST_F(LuaHttpTest, OnlyUrlAndDataDeliversNothingAndFunctionsAreReleased) {
   Run("GameHttpLua.Post('/quiet', {a = '1'})");
   ASSERT_TRUE(PollUntil([&] {

@@ -68,6 +68,13 @@ TEST(WebRequests, GetDeliversTheAnswerOnlyThroughPoll) {
   EXPECT_EQ(web.RunningCount(), 0u);
 }
 
+TEST(WebRequests, HeadersThatCouldEndTheirLineAreNeverKept) {
+  WebRequest request(WebRequest::Method::Post, "http://127.0.0.1/");
+  EXPECT_THROW(request.SetRequestHeader("a", "1\r\nX-Injected: yes"), std::invalid_argument);
+  EXPECT_THROW(request.SetRequestHeader("a b", "1"), std::invalid_argument);
+  EXPECT_NO_THROW(request.SetRequestHeader("X-Ok_1.2~", "tab\tand \xc3\xa9"));
+}
+
 TEST(WebRequests, PostSendsHeadersInOrderAndTheRawBody) {
   HttpTestServer server;
   WebRequests web;
