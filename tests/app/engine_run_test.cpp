@@ -49,6 +49,51 @@ TEST(EngineRun, ScriptMovesAnObjectAndQuits) {
   EXPECT_NE(r.err.find("engine: frame"), std::string::npos) << r.err;
 }
 
+// Hierarchies far deeper than the C stack could recurse through: every walk
+// up or down a chain is a loop. One chain is destroyed by the script, the
+// other goes with the scene when the runner stops; frames go on in between.
+const char* kDeepChains = R"(
+local G = Engine.GameObject
+local depth = 20000
+local function chain()
+  local root = G.New("link")
+  local last = root.transform
+  for i = 2, depth do
+    local link = G.New("link").transform
+    link:SetParent(last, false)
+    link.localPosition = {x = 1, y = 0, z = 0}
+    last = link
+  end
+  return root, last
+end
+function main()
+  local root, leaf = chain()
+  root.transform.position = {x = 0, y = 5, z = 0}
+  root.transform.eulerAngles = {x = 0, y = 0, z = 90}
+  local p = leaf:TransformPoint({x = 1, y = 0, z = 0})
+  local q = leaf:InverseTransformPoint({x = 0, y = 5, z = 0})
+  local function round(v) return math.floor(v + 0.5) end
+  print(string.format("deep: leaf %d %d, back %d, turned %d", round(p.x), round(p.y),
+                      round(q.x), round(leaf.eulerAngles.z)))
+  root:SetActive(false)
+  print("deep: leaf active " .. tostring(leaf.gameObject.activeInHierarchy))
+  root:SetActive(true)
+  G.Destroy(root)
+  chain()
+end
+)";
+
+TEST(EngineRun, TwentyThousandDeepHierarchies) {
+  TempDir patch, data;
+  patch.Write("main.lua", kDeepChains);
+  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--fast", "--frames", "5"}, 120s,
+                      {"GAMEHOST_DATA_DIR=" + data.path().string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("deep: leaf 0 20005, back -19999, turned 90"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("deep: leaf active false"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("stopped after 5 frames"), std::string::npos) << r.err;
+}
+
 TEST(EngineRun, SamplePatchEngineDemo) {
   TempDir patch, data;
   fs::path sample = fs::path(GAMEHOST_SOURCE_DIR) / "examples" / "patch";

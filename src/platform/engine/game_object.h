@@ -11,6 +11,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/transform.h"
+#include "platform/engine/walk_stack.h"
 
 namespace gh {
 
@@ -34,7 +35,9 @@ class GameObject : public Object {
   void SetLayer(int layer);
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date by SetActive and SetParent rather than walked: it is read
+  // for every behaviour several times a frame.
+  bool activeInHierarchy() const { return hierarchyActive_ && !destroying_; }
   void SetActive(bool active);
   // Destroy was requested (carried out at the end of the frame).
   bool destroyRequested() const { return destroyRequested_; }
@@ -48,7 +51,9 @@ class GameObject : public Object {
     return ref;
   }
   // Takes a component made elsewhere (component factories of templates).
-  Component& AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
+  Component& AddComponent(std::unique_ptr<Component> component) {
+    return Attach(std::move(component));
+  }
 
   template <class T>
   T* GetComponent() const {
@@ -63,18 +68,23 @@ class GameObject : public Object {
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
     return out;
   }
+  // Depth first, itself first; inactive subtrees are skipped unless asked for.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) {
-    if (!includeInactive && !activeInHierarchy()) return nullptr;
-    if (T* t = GetComponent<T>()) return t;
-    for (Transform* child : transform_.children())
-      if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+    T* found = nullptr;
+    ForEachInSubtree(includeInactive, [&](GameObject& o) {
+      found = o.GetComponent<T>();
+      return found == nullptr;
+    });
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) {
     std::vector<T*> out;
-    CollectInChildren<T>(out, includeInactive);
+    ForEachInSubtree(includeInactive, [&](GameObject& o) {
+      for (T* t : o.GetComponents<T>()) out.push_back(t);
+      return true;
+    });
     return out;
   }
   template <class T>
@@ -89,17 +99,33 @@ class GameObject : public Object {
   friend class World;
   friend class Transform;
   friend class Component;
-  template <class T>
-  void CollectInChildren(std::vector<T*>& out, bool includeInactive) {
+  // Calls visit(GameObject&) on this object and its descendants, depth
+  // first, in a loop (any depth is safe), until visit answers false. Without
+  // includeInactive, objects not active in the hierarchy and everything
+  // under them are left out.
+  template <class F>
+  void ForEachInSubtree(bool includeInactive, F&& visit) {
     if (!includeInactive && !activeInHierarchy()) return;
-    for (T* t : GetComponents<T>()) out.push_back(t);
-    for (Transform* child : transform_.children())
-      child->gameObject().CollectInChildren<T>(out, includeInactive);
+    WalkStack<GameObject*> stack;
+    stack.push(this);
+    while (!stack.empty()) {
+      GameObject* o = stack.pop();
+      // Below an active object, active in the hierarchy means active itself.
+      if (!includeInactive && o != this && (!o->activeSelf_ || o->destroying_)) continue;
+      if (!visit(*o)) return;
+      const auto& children = o->transform_.children();
+      for (size_t i = children.size(); i-- > 0;) stack.push(&children[i]->gameObject());
+    }
   }
   Component& Attach(std::unique_ptr<Component> component);
+  // Recomputes hierarchyActive_ here and below, after activeSelf_ or the parent changed.
+  void RefreshHierarchyActive();
   // Runs Awake/OnEnable or OnDisable where the object's activeInHierarchy changed.
   void OnHierarchyActivationChanged(bool wasActive);
   void Activate();
+  // Awake and OnEnable of its own components; false when its children must
+  // be left alone (it is off, or a hook switched it off again).
+  bool ActivateOwnComponents();
   void Deactivate();
 
   World* world_;
@@ -107,7 +133,9 @@ class GameObject : public Object {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool hierarchyActive_ = true;  // activeSelf_ of this object and of all its ancestors
   bool destroyRequested_ = false;
+  size_t worldIndex_ = 0;  // slot in the world's object list
   bool destroying_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -4,64 +4,94 @@
 #include <stdexcept>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/walk_stack.h"
 
 namespace gh {
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+namespace {
+
+float SafeReciprocal(float s) {
+  return s != 0.0f ? 1.0f / s : 0.0f;
+}
+
+}  // namespace
+
+void Transform::UpdatePose() const {
+  // The dirty part of the chain, from this transform up to the first clean
+  // ancestor (a clean transform's ancestors are all clean), then top-down.
+  if (!parent_ || !parent_->worldDirty_) return ComputePose();
+  WalkStack<const Transform*> dirty;
+  for (const Transform* t = this; t && t->worldDirty_; t = t->parent_) dirty.push(t);
+  while (!dirty.empty()) dirty.pop()->ComputePose();
+}
+
+void Transform::ComputePose() const {
+  // Columns are the rotated, scaled axes (q * v is linear in v, so the
+  // matrix maps exactly as the quaternion does).
+  glm::mat3 local(localRotation_ * Vec3(localScale_.x, 0, 0),
+                  localRotation_ * Vec3(0, localScale_.y, 0),
+                  localRotation_ * Vec3(0, 0, localScale_.z));
+  Quat inverse = glm::inverse(localRotation_);
+  glm::mat3 unrotate(inverse * math::kRight, inverse * math::kUp, inverse * math::kForward);
+  glm::mat3 unscale(1.0f);
+  unscale[0][0] = SafeReciprocal(localScale_.x);
+  unscale[1][1] = SafeReciprocal(localScale_.y);
+  unscale[2][2] = SafeReciprocal(localScale_.z);
+  glm::mat3 localInverse = unscale * unrotate;
+  WorldPose& w = world_;
+  if (parent_) {
+    const WorldPose& p = parent_->world_;
+    w.toWorld = p.toWorld * local;
+    w.position = p.toWorld * localPosition_ + p.position;
+    w.toLocal = localInverse * p.toLocal;
+    w.toLocalOffset = localInverse * (p.toLocalOffset - localPosition_);
+    w.rotation = p.rotation * localRotation_;
+    w.scale = p.scale * localScale_;
+  } else {
+    w.toWorld = local;
+    w.position = localPosition_;
+    w.toLocal = localInverse;
+    w.toLocalOffset = localInverse * -localPosition_;
+    w.rotation = localRotation_;
+    w.scale = localScale_;
+  }
+  worldDirty_ = false;
+}
+
+void Transform::MarkDirty() {
+  worldDirty_ = true;
+  if (children_.empty()) return;
+  WalkStack<Transform*> stack;
+  stack.push(this);
+  while (!stack.empty()) {
+    Transform* t = stack.pop();
+    t->worldDirty_ = true;
+    for (Transform* child : t->children_)
+      if (!child->worldDirty_) stack.push(child);  // a dirty one's subtree is dirty already
+  }
 }
 
 void Transform::SetPosition(const Vec3& world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(const Quat& world) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
-}
-
-Vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world);
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  const WorldPose& w = Pose();
+  Mat4 m(w.toWorld);
+  m[3] = Vec4(w.position, 1.0f);
+  return m;
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-
-Vec3 Transform::TransformPoint(const Vec3& local) const {
-  Vec3 p = localRotation_ * (localScale_ * local) + localPosition_;
-  return parent_ ? parent_->TransformPoint(p) : p;
-}
-
-Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-  Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-  Vec3 unrotated = glm::inverse(localRotation_) * (p - localPosition_);
-  auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
-  return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y),
-          safeDiv(unrotated.z, localScale_.z)};
+Mat4 Transform::worldToLocalMatrix() const {
+  return glm::inverse(localToWorldMatrix());
 }
 
 Vec3 Transform::InverseTransformDirection(const Vec3& world) const {
   return glm::inverse(rotation()) * world;
-}
-
-Vec3 Transform::TransformVector(const Vec3& local) const {
-  Vec3 v = localRotation_ * (localScale_ * local);
-  return parent_ ? parent_->TransformVector(v) : v;
-}
-
-Vec3 Transform::InverseTransformVector(const Vec3& world) const {
-  Vec3 v = parent_ ? parent_->InverseTransformVector(world) : world;
-  Vec3 unrotated = glm::inverse(localRotation_) * v;
-  auto safeDiv = [](float x, float s) { return s != 0.0f ? x / s : 0.0f; };
-  return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y),
-          safeDiv(unrotated.z, localScale_.z)};
 }
 
 void Transform::Translate(const Vec3& delta, Space relativeTo) {
@@ -74,7 +104,7 @@ void Transform::Translate(const Vec3& delta, Space relativeTo) {
 void Transform::Rotate(const Vec3& eulerDegrees, Space relativeTo) {
   Quat q = math::Euler(eulerDegrees);
   if (relativeTo == Space::Self)
-    localRotation_ = glm::normalize(localRotation_ * q);
+    SetLocalRotation(glm::normalize(localRotation_ * q));
   else
     SetRotation(glm::normalize(q * rotation()));
 }
@@ -82,7 +112,7 @@ void Transform::Rotate(const Vec3& eulerDegrees, Space relativeTo) {
 void Transform::Rotate(const Vec3& axis, float degrees, Space relativeTo) {
   Quat q = math::AngleAxis(degrees, axis);
   if (relativeTo == Space::Self)
-    localRotation_ = glm::normalize(localRotation_ * q);
+    SetLocalRotation(glm::normalize(localRotation_ * q));
   else
     SetRotation(glm::normalize(q * rotation()));
 }
@@ -95,7 +125,8 @@ void Transform::LookAt(const Vec3& worldPosition, const Vec3& worldUp) {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
-  if (parent && parent->IsChildOf(*this))
+  // A leaf has no descendants to refuse (the common case, and no walk).
+  if (parent && (parent == this || (!children_.empty() && parent->IsChildOf(*this))))
     throw std::invalid_argument("cannot parent '" + owner_->name() + "' under its own descendant");
   Vec3 worldPosition = position();
   Quat worldRotation = rotation();
@@ -104,13 +135,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) parent_->DetachChild(this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Changed();
+  owner_->RefreshHierarchyActive();
   if (worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3(1);
     auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
-    localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
-                   safeDiv(worldScale.z, parentScale.z)};
+    SetLocalScale({safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                   safeDiv(worldScale.z, parentScale.z)});
   }
   owner_->OnHierarchyActivationChanged(wasActive);
 }
@@ -134,8 +167,12 @@ void Transform::SetSiblingIndex(int index) {
   siblings.insert(siblings.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+  SetSiblingIndex(0);
+}
 
 bool Transform::IsChildOf(const Transform& other) const {
   for (const Transform* t = this; t; t = t->parent_)

@@ -1,7 +1,15 @@
 #pragma once
 // Position, rotation and scale of a game object relative to its parent, with
-// the conversions between local and world space. World values are computed on
-// demand from the parent chain, so a transform never holds stale world data.
+// the conversions between local and world space.
+//
+// World values are cached: each transform keeps its local-to-world and
+// world-to-local maps, world rotation and lossy scale, and a dirty flag. A
+// change of a local pose or of a parent marks the transform and everything
+// below it dirty (a dirty transform's descendants are all dirty, so marking
+// stops where it finds one); reading a world value brings the dirty part of
+// the parent chain up to date top-down. Both walks are loops, never
+// recursion, so a hierarchy of any depth is safe.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,20 +32,28 @@ class Transform {
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = q; }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const Vec3& p) { localPosition_ = p, Changed(); }
+  void SetLocalRotation(const Quat& q) { localRotation_ = q, Changed(); }
+  void SetLocalScale(const Vec3& s) { localScale_ = s, Changed(); }
   Vec3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
-  void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = math::Euler(degrees); }
+  void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(math::Euler(degrees)); }
 
-  Vec3 position() const;
+  Vec3 position() const { return Pose().position; }
   void SetPosition(const Vec3& world);
-  Quat rotation() const;
+  Quat rotation() const { return Pose().rotation; }
   void SetRotation(const Quat& world);
   Vec3 eulerAngles() const { return math::EulerAngles(rotation()); }
   void SetEulerAngles(const Vec3& degrees) { SetRotation(math::Euler(degrees)); }
-  Vec3 lossyScale() const;
+  // Turns about z to `degrees` of world Euler z, keeping the world Euler x and
+  // y: SetEulerAngles({e.x, e.y, degrees}) with e = eulerAngles(), without
+  // the round trip through three angles.
+  void SetEulerZ(float degrees) { SetRotation(math::WithEulerZ(rotation(), degrees)); }
+  Vec3 lossyScale() const { return Pose().scale; }
   void SetPositionAndRotation(const Vec3& p, const Quat& q) { SetPosition(p), SetRotation(q); }
+
+  // Counts changes of the local pose and of the parent: equal counts mean
+  // this transform has not moved relative to its parent.
+  std::uint32_t localVersion() const { return localVersion_; }
 
   Vec3 forward() const { return rotation() * math::kForward; }
   Vec3 up() const { return rotation() * math::kUp; }
@@ -45,12 +61,19 @@ class Transform {
 
   Mat4 localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const;
-  Vec3 TransformPoint(const Vec3& local) const;
-  Vec3 InverseTransformPoint(const Vec3& world) const;
+  Vec3 TransformPoint(const Vec3& local) const {
+    const WorldPose& w = Pose();
+    return w.toWorld * local + w.position;
+  }
+  // Axes of zero scale map to 0 rather than to infinity.
+  Vec3 InverseTransformPoint(const Vec3& world) const {
+    const WorldPose& w = Pose();
+    return w.toLocal * world + w.toLocalOffset;
+  }
   Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
   Vec3 InverseTransformDirection(const Vec3& world) const;
-  Vec3 TransformVector(const Vec3& local) const;
-  Vec3 InverseTransformVector(const Vec3& world) const;
+  Vec3 TransformVector(const Vec3& local) const { return Pose().toWorld * local; }
+  Vec3 InverseTransformVector(const Vec3& world) const { return Pose().toLocal * world; }
 
   void Translate(const Vec3& delta, Space relativeTo = Space::Self);
   void Rotate(const Vec3& eulerDegrees, Space relativeTo = Space::Self);
@@ -77,12 +100,37 @@ class Transform {
   friend class World;
   void DetachChild(Transform* child);
 
+  // World values of a transform, valid while it is not dirty.
+  struct WorldPose {
+    glm::mat3 toWorld{1};  // local to world, without the translation
+    Vec3 position{0};
+    glm::mat3 toLocal{1};  // world to local: toLocal * p + toLocalOffset
+    Vec3 toLocalOffset{0};
+    Quat rotation = math::kIdentity;
+    Vec3 scale{1};
+  };
+  const WorldPose& Pose() const {
+    if (worldDirty_) UpdatePose();
+    return world_;
+  }
+  void UpdatePose() const;
+  // Computes world_ from the parent's (which must be up to date).
+  void ComputePose() const;
+  void Changed() {
+    ++localVersion_;
+    if (!worldDirty_) MarkDirty();
+  }
+  void MarkDirty();
+
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{0};
   Quat localRotation_ = math::kIdentity;
   Vec3 localScale_{1};
+  mutable WorldPose world_;
+  mutable bool worldDirty_ = true;
+  std::uint32_t localVersion_ = 0;
 };
 
 }  // namespace gh

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/template_instantiator.h"
+#include "platform/engine/walk_stack.h"
 
 namespace gh {
 
@@ -25,6 +26,7 @@ World::~World() {
 GameObject& World::CreateGameObject(std::string name, Transform* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& object = *objects_.back();
+  object.worldIndex_ = objects_.size() - 1;
   if (parent) object.transform().SetParent(parent, false);
   return object;
 }
@@ -154,25 +156,31 @@ void World::ProcessDestroyQueue() {
 }
 
 void World::CallDestroyHooks(GameObject& object) {
-  bool wasActive = object.activeInHierarchy();
-  object.destroying_ = true;
-  for (size_t i = 0; i < object.components_.size(); ++i) {
-    Component* c = object.components_[i].get();
-    if (c->destroyed_) continue;
-    if (wasActive) c->RunDisable();
-    routines_.StopAll(c);
-    tweens_.Kill(c, false);
+  // A loop over the subtree (any depth is safe), in depth-first order.
+  WalkStack<GameObject*> stack;
+  stack.push(&object);
+  while (!stack.empty()) {
+    GameObject* o = stack.pop();
+    bool wasActive = o->activeInHierarchy();
+    o->destroying_ = true;
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->destroyed_) continue;
+      if (wasActive) c->RunDisable();
+      routines_.StopAll(c);
+      tweens_.Kill(c, false);
+    }
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->destroyed_) continue;
+      c->destroyed_ = true;
+      if (auto* b = dynamic_cast<Behaviour*>(c)) Unregister(*b);
+      if (c->awoken_) c->OnDestroy();
+    }
+    tweens_.Kill(&o->transform(), false);
+    const auto& children = o->transform().children();
+    for (size_t i = children.size(); i-- > 0;) stack.push(&children[i]->gameObject());
   }
-  for (size_t i = 0; i < object.components_.size(); ++i) {
-    Component* c = object.components_[i].get();
-    if (c->destroyed_) continue;
-    c->destroyed_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) Unregister(*b);
-    if (c->awoken_) c->OnDestroy();
-  }
-  tweens_.Kill(&object.transform(), false);
-  auto children = object.transform().children();
-  for (Transform* child : children) CallDestroyHooks(child->gameObject());
 }
 
 void World::DestroyNow(GameObject& object) {
@@ -191,9 +199,10 @@ void World::DestroyNow(GameObject& object) {
   }
   for (GameObject* d : doomed) {
     d->transform_.children_.clear();
-    auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == d; });
-    if (it != objects_.end()) {
-      std::swap(*it, objects_.back());
+    size_t i = d->worldIndex_;
+    if (i < objects_.size() && objects_[i].get() == d) {
+      std::swap(objects_[i], objects_.back());
+      objects_[i]->worldIndex_ = i;
       objects_.pop_back();
     }
   }

@@ -118,6 +118,22 @@ Vec3 EulerAngles(const Quat& qIn) {
   return {Wrap360(x * kRad2Deg), Wrap360(y * kRad2Deg), Wrap360(z * kRad2Deg)};
 }
 
+Quat WithEulerZ(const Quat& qIn, float degrees) {
+  // Flat rotations (about z alone, the 2D case) have Euler x = y = 0.
+  if (qIn.x == 0.0f && qIn.y == 0.0f) return glm::angleAxis(degrees * kDeg2Rad, kForward);
+  Quat q = glm::normalize(qIn);
+  // q = qy * qx * qz(z), so q * qz(degrees - z) = qy * qx * qz(degrees). z is
+  // read off as EulerAngles reads it; in gimbal lock EulerAngles folds z into
+  // y, and only the full decomposition gives the same x and y.
+  float sinX = -2.0f * (q.y * q.z - q.w * q.x);
+  if (std::fabs(sinX) > 0.99999f) {
+    Vec3 e = EulerAngles(q);
+    return Euler(Vec3(e.x, e.y, degrees));
+  }
+  float z = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+  return q * glm::angleAxis(degrees * kDeg2Rad - z, kForward);
+}
+
 Quat AngleAxis(float degrees, const Vec3& axis) {
   Vec3 n = Normalized(axis);
   if (n == Vec3(0)) return kIdentity;

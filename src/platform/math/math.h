@@ -69,6 +69,9 @@ Quat Euler(const Vec3& degrees);
 Quat Euler(float x, float y, float z);
 // Euler angles of q in degrees, each in [0, 360), such that Euler(result) == q.
 Vec3 EulerAngles(const Quat& q);
+// Euler(x, y, degrees) where (x, y, z) = EulerAngles(q): q turned to another
+// Euler z with its x and y kept, without the round trip through all three angles.
+Quat WithEulerZ(const Quat& q, float degrees);
 Quat AngleAxis(float degrees, const Vec3& axis);
 // Turns +z to `forward` and +y as close to `up` as it can; identity for a zero forward.
 Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
