@@ -157,18 +157,24 @@ void Collider2D::Attach() {
   }
   ++generation_;
   SyncShapes(Vec2(scale.x, scale.y), true);
+  if (rb) scene.ApplyBodyMode(*rb);  // a solid collider takes a trigger body back into Box2D
 }
 
 void Collider2D::Detach() {
   if (!Alive(scene_)) {
     fixtures_.clear();
+    proxies_.clear();
     ownBody_ = nullptr;
     rigidbody_.Reset();
     return;
   }
   Physics2DWorld* scene = scene_.Get();
+  Physics2DWorld::Mutation mutation(*scene);
+  for (b2Fixture* f : fixtures_) scene->EndTriggerOverlaps(*f);
+  scene->RemoveTriggerProxies(*this);
   b2Body* body = nullptr;
-  if (Rigidbody2D* rb = rigidbody_.Get()) {
+  Rigidbody2D* rb = rigidbody_.Get();
+  if (rb) {
     body = rb->body_;
     auto& list = rb->colliders_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -182,10 +188,10 @@ void Collider2D::Detach() {
   fixtures_.clear();
   rigidbody_.Reset();
   shapeDirty_ = true;
-  Physics2DWorld::Mutation mutation(*scene);
   if (body)
     for (b2Fixture* f : fixtures) body->DestroyFixture(f);
   if (ownBody_) ownBody_->SetEnabled(false);
+  if (rb) scene->ApplyBodyMode(*rb);  // without a solid collider it may be a trigger body now
 }
 
 Affine2 Collider2D::ComputeToBody(const Vec2& bodyScale) const {
@@ -209,10 +215,35 @@ void Collider2D::ApplyFilter() {
   for (b2Fixture* f : fixtures_) f->SetFilterData(filter);
 }
 
+bool Collider2D::PathUnchanged() const {
+  const Transform* bodyTransform = rigidbody_ ? &rigidbody_->transform() : &transform();
+  size_t i = 0;
+  for (const Transform* t = &transform(); t && t != bodyTransform; t = t->parent(), ++i)
+    if (i >= builtPath_.size() || builtPath_[i].first != t ||
+        builtPath_[i].second != t->localVersion())
+      return false;
+  return i == builtPath_.size();
+}
+
+void Collider2D::RecordPath() {
+  builtPath_.clear();
+  const Transform* bodyTransform = rigidbody_ ? &rigidbody_->transform() : &transform();
+  for (const Transform* t = &transform(); t && t != bodyTransform; t = t->parent())
+    builtPath_.emplace_back(t, t->localVersion());
+}
+
 bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
   if (!Alive(scene_)) return false;
   if (!force && fixtures_.empty()) return false;  // not attached
+  // The shapes depend on the body's scale and on the placement of the
+  // collider below the body, not on where the body is.
+  if (!force && !shapeDirty_ && bodyScale == builtScale_ && PathUnchanged()) {
+    if (layer_ != gameObject().layer()) ApplyFilter();
+    return false;
+  }
   Affine2 toBody = ComputeToBody(bodyScale);
+  builtScale_ = bodyScale;
+  RecordPath();
   if (!force && !shapeDirty_ && toBody == toBody_) {
     if (layer_ != gameObject().layer()) ApplyFilter();
     return false;
@@ -257,6 +288,8 @@ bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
 
   if (!fixtures_.empty()) {
     Physics2DWorld::Mutation mutation(*scene);
+    for (b2Fixture* f : fixtures_) scene->EndTriggerOverlaps(*f);
+    scene->RemoveTriggerProxies(*this);
     auto old = std::move(fixtures_);
     fixtures_.clear();
     for (b2Fixture* f : old) body->DestroyFixture(f);
@@ -278,6 +311,7 @@ bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
     def.shape = shape;
     fixtures_.push_back(body->CreateFixture(&def));
   }
+  if (Rigidbody2D* rb = rigidbody_.Get(); rb && rb->triggerMode_) scene->AddTriggerProxies(*this);
   return true;
 }
 
@@ -287,6 +321,9 @@ void Collider2D::MarkShapeDirty() {
 
 void Collider2D::SetTrigger(bool trigger) {
   isTrigger_ = trigger;
+  // The body changes kind first, so that contacts ending with the change
+  // are told as what they were.
+  if (Rigidbody2D* rb = rigidbody_.Get(); rb && Alive(scene_)) scene_->ApplyBodyMode(*rb);
   for (b2Fixture* f : fixtures_) f->SetSensor(trigger);
 }
 

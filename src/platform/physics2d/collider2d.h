@@ -10,6 +10,7 @@
 // again (a fish whose hit shapes turn with its heading must not be "entered"
 // by the same bullet every frame).
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -100,6 +101,10 @@ class Collider2D : public Component {
   // Rewrites the shapes when the relation to the body or the size changed;
   // true when it did (the body's proxies need refreshing).
   bool SyncShapes(const Vec2& bodyScale, bool force);
+  // Whether the transforms from this collider up to its body kept their
+  // local poses since the shapes were last built (no arithmetic needed).
+  bool PathUnchanged() const;
+  void RecordPath();
   // Collider space to the body's frame; `bodyScale` is the body object's world scale.
   Affine2 ComputeToBody(const Vec2& bodyScale) const;
   void ApplyFilter();
@@ -115,7 +120,12 @@ class Collider2D : public Component {
   b2Body* ownBody_ = nullptr;  // static body of a collider without a rigid body
   int sceneIndex_ = -1;        // slot in the world's list of colliders of their own
   std::vector<b2Fixture*> fixtures_;
+  std::vector<int> proxies_;  // a trigger body's proxies, one per fixture (-1: none)
   Affine2 toBody_;
+  // What toBody_ was computed from: the body's world scale, and each
+  // transform between the collider and its body with its local version.
+  Vec2 builtScale_{0};
+  std::vector<std::pair<const Transform*, std::uint32_t>> builtPath_;
   int layer_ = -1;  // layer the filter was made for
   // Behaviours that hear this collider's contacts (its object's and its
   // body's object's), kept while those objects' component lists stay as they were.

@@ -105,7 +105,8 @@ void Physics2DWorld::OnDestroy() {
   events_.clear();
   delivering_.clear();
   b2_.reset();
-  for (Rigidbody2D* rb : bodies_) rb->sceneIndex_ = -1;
+  triggers_.Clear();
+  for (Rigidbody2D* rb : bodies_) rb->sceneIndex_ = -1, rb->triggerMode_ = false;
   for (Collider2D* c : loneColliders_) c->sceneIndex_ = -1;
   bodies_.clear();
   loneColliders_.clear();
@@ -245,27 +246,6 @@ void Physics2DWorld::RemoveLoneCollider(Collider2D& collider) {
 
 // ---- stepping -----------------------------------------------------------
 
-namespace {
-
-// World position, rotation and scale in one walk up the parent chain (the
-// transform's own accessors walk it once each).
-struct WorldPose {
-  Vec3 position;
-  Quat rotation;
-  Vec3 scale;
-};
-WorldPose PoseOf(const Transform& t) {
-  WorldPose w{t.localPosition(), t.localRotation(), t.localScale()};
-  for (const Transform* a = t.parent(); a; a = a->parent()) {
-    w.position = a->localRotation() * (a->localScale() * w.position) + a->localPosition();
-    w.rotation = a->localRotation() * w.rotation;
-    w.scale = a->localScale() * w.scale;
-  }
-  return w;
-}
-
-}  // namespace
-
 // A dynamic body put somewhere else wakes up to meet its new neighbours. A
 // kinematic or static one stays asleep (an awake one costs an island and a
 // fixture sweep in every step), unless a sleeping dynamic body is among its
@@ -289,18 +269,23 @@ void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
   b2Body* body = rb.body_;
   if (!body) return;
   rb.ApplyChangedSettings();
-  WorldPose pose = PoseOf(rb.transform());
-  float angle = ZAngleRadians(pose.rotation);
-  Vec2 p2(pose.position.x, pose.position.y);
+  const Transform& t = rb.transform();
+  Vec3 position = t.position();
+  float angle = ZAngleRadians(t.rotation());
+  Vec2 p2(position.x, position.y);
   bool moved = !rb.syncedOnce_ || p2 != rb.syncedPosition_ || angle != rb.syncedAngle_;
   bool reshaped = false;
   if (!rb.colliders_.empty()) {
-    Vec2 scale(pose.scale.x, pose.scale.y);
+    Vec3 s = t.lossyScale();
+    Vec2 scale(s.x, s.y);
     for (Collider2D* c : rb.colliders_) reshaped |= c->SyncShapes(scale, false);
   }
   if (moved || reshaped) {
     body->SetTransform(ToB2(p2), angle);
-    if (moved) WakeForMove(*body);
+    if (rb.triggerMode_)
+      MoveTriggerProxies(rb);
+    else if (moved)
+      WakeForMove(*body);
     rb.syncedPosition_ = p2;
     rb.syncedAngle_ = angle;
     rb.syncedOnce_ = true;
@@ -310,10 +295,11 @@ void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
 void Physics2DWorld::SyncLoneCollider(Collider2D& c) {
   b2Body* body = c.ownBody_;
   if (!body) return;
-  WorldPose pose = PoseOf(c.transform());
-  Vec3 p = pose.position;
-  float angle = ZAngleRadians(pose.rotation);
-  bool reshaped = c.SyncShapes(Vec2(pose.scale.x, pose.scale.y), false);
+  const Transform& t = c.transform();
+  Vec3 p = t.position();
+  float angle = ZAngleRadians(t.rotation());
+  Vec3 scale = t.lossyScale();
+  bool reshaped = c.SyncShapes(Vec2(scale.x, scale.y), false);
   b2Vec2 bp = body->GetPosition();
   if (reshaped || bp.x != p.x || bp.y != p.y || body->GetAngle() != angle)
     body->SetTransform(b2Vec2(p.x, p.y), angle);
@@ -340,8 +326,7 @@ void Physics2DWorld::WriteBack() {
       rb->syncedPosition_ = Vec2(now.x, now.y);
     }
     if (angle != rb->syncedAngle_) {
-      Vec3 e = t.eulerAngles();
-      t.SetEulerAngles(Vec3(e.x, e.y, angle * math::kRad2Deg));
+      t.SetEulerZ(angle * math::kRad2Deg);
       rb->syncedAngle_ = ZAngleRadians(t.rotation());
     }
   }
@@ -350,11 +335,118 @@ void Physics2DWorld::WriteBack() {
 void Physics2DWorld::Step(float dt) {
   if (!b2_ || !isActiveAndEnabled()) return;
   SyncTransforms();
+  // Before Box2D's step, as its own sensor contacts are updated at its start.
+  UpdateTriggers();
   stepping_ = true;
   b2_->Step(dt, velocityIterations, positionIterations);
   stepping_ = false;
+  MoveTriggerBodies(dt);
   WriteBack();
   DeliverReports();
+}
+
+// ---- trigger bodies -----------------------------------------------------
+
+bool Physics2DWorld::IsTriggerBody(const Rigidbody2D& rb) {
+  if (!rb.body_ || rb.body_->GetType() == b2_dynamicBody) return false;
+  for (const Collider2D* c : rb.colliders_)
+    if (!c->isTrigger()) return false;
+  return true;
+}
+
+void Physics2DWorld::ApplyBodyMode(Rigidbody2D& rb) {
+  b2Body* body = rb.body_;
+  if (!b2_ || !body) return;
+  if (rb.sceneIndex_ >= 0 && IsTriggerBody(rb)) {
+    if (body->IsEnabled()) {
+      Mutation mutation(*this);
+      body->SetEnabled(false);  // out of the broad phase (its Box2D contacts end)
+    }
+    if (!rb.triggerMode_) {
+      rb.triggerMode_ = true;
+      for (Collider2D* c : rb.colliders_) AddTriggerProxies(*c);
+    }
+    return;
+  }
+  if (rb.triggerMode_) {
+    Mutation mutation(*this);
+    EndTriggerOverlaps(*body);
+    for (Collider2D* c : rb.colliders_) RemoveTriggerProxies(*c);
+    rb.triggerMode_ = false;
+  }
+  if (rb.sceneIndex_ >= 0 && !body->IsEnabled()) body->SetEnabled(true);
+}
+
+void Physics2DWorld::AddTriggerProxies(Collider2D& c) {
+  c.proxies_.resize(c.fixtures_.size(), -1);
+  for (size_t i = 0; i < c.fixtures_.size(); ++i)
+    if (c.proxies_[i] < 0) c.proxies_[i] = triggers_.Add(*c.fixtures_[i]);
+}
+
+void Physics2DWorld::MoveTriggerProxies(const Rigidbody2D& rb) {
+  for (Collider2D* c : rb.colliders_)
+    for (size_t i = 0; i < c->proxies_.size(); ++i)
+      if (c->proxies_[i] >= 0) triggers_.Move(c->proxies_[i], *c->fixtures_[i]);
+}
+
+void Physics2DWorld::RemoveTriggerProxies(Collider2D& c) {
+  for (int proxy : c.proxies_)
+    if (proxy >= 0) triggers_.Remove(proxy);
+  c.proxies_.clear();
+}
+
+void Physics2DWorld::EndTriggerOverlaps(const b2Fixture& fixture) {
+  if (triggers_.overlapCount() == 0) return;
+  triggerChanges_.clear();
+  triggers_.EndOverlaps(fixture, triggerChanges_);
+  QueueTriggerChanges();
+}
+
+void Physics2DWorld::EndTriggerOverlaps(const b2Body& body) {
+  if (triggers_.overlapCount() == 0) return;
+  triggerChanges_.clear();
+  triggers_.EndOverlaps(body, triggerChanges_);
+  QueueTriggerChanges();
+}
+
+void Physics2DWorld::MoveTriggerBodies(float dt) {
+  // What Box2D's step does to a kinematic body (its transform does not follow).
+  for (Rigidbody2D* rb : bodies_) {
+    b2Body* b = rb->body_;
+    if (!rb->triggerMode_ || !b || b->GetType() != b2_kinematicBody) continue;
+    b2Vec2 v = b->GetLinearVelocity();
+    float w = b->GetAngularVelocity();
+    if (v.x == 0 && v.y == 0 && w == 0) continue;
+    b->SetTransform(b->GetPosition() + dt * v, b->GetAngle() + dt * w);
+    MoveTriggerProxies(*rb);
+  }
+}
+
+void Physics2DWorld::UpdateTriggers() {
+  movers_.clear();
+  for (Rigidbody2D* rb : bodies_)
+    if (b2Body* b = rb->body_; b && b->GetType() == b2_dynamicBody && b->IsEnabled())
+      movers_.push_back(b);
+  triggerChanges_.clear();
+  triggers_.Update(movers_, triggerChanges_);
+  QueueTriggerChanges();
+}
+
+void Physics2DWorld::QueueTriggerChanges() {
+  for (const TriggerTree::Change& change : triggerChanges_) {
+    Collider2D* a = ColliderOf(change.mover);
+    Collider2D* b = ColliderOf(change.trigger);
+    if (!a || !b) continue;
+    Event e;
+    e.begin = change.begin;
+    e.trigger = true;
+    e.a = a;
+    e.b = b;
+    e.generationA = a->generation();
+    e.generationB = b->generation();
+    events_.push_back(std::move(e));
+  }
+  triggerChanges_.clear();
 }
 
 // ---- contact reports ----------------------------------------------------
@@ -510,6 +602,7 @@ Collider2D* Physics2DWorld::QueryFirst(const Vec2& lower, const Vec2& upper, std
   box.lowerBound = ToB2(lower);
   box.upperBound = ToB2(upper);
   b2_->QueryAABB(&adapter, box);
+  if (!found || all) triggers_.Query(box, visit);
   return found;
 }
 
@@ -606,6 +699,21 @@ RaycastHit2D Physics2DWorld::Raycast(const Vec2& origin, const Vec2& direction, 
   cb.mask = layerMask;
   cb.hit = &hit;
   b2_->RayCast(&cb, ToB2(origin), ToB2(origin + dir * distance));
+  // Trigger bodies, nearer than what Box2D found.
+  b2RayCastInput input;
+  input.p1 = ToB2(origin);
+  input.p2 = ToB2(origin + dir * distance);
+  input.maxFraction = hit.collider ? hit.fraction : 1.0f;
+  triggers_.RayCast(input, [&](b2Fixture& f, const b2RayCastInput& in) {
+    Collider2D* c = ColliderOf(&f);
+    b2RayCastOutput out;
+    if (!c || !InMask(*c, layerMask) || !f.RayCast(&out, in, 0)) return in.maxFraction;
+    hit.collider = c;
+    hit.point = ToVec(in.p1 + out.fraction * (in.p2 - in.p1));
+    hit.normal = ToVec(out.normal);
+    hit.fraction = out.fraction;
+    return out.fraction;
+  });
   if (hit.collider) {
     hit.rigidbody = BodyOf(hit.collider);
     hit.distance = hit.fraction * distance;
@@ -679,7 +787,7 @@ int Physics2DWorld::bodyCount() const {
   return b2_ ? b2_->GetBodyCount() : 0;
 }
 int Physics2DWorld::contactCount() const {
-  return b2_ ? b2_->GetContactCount() : 0;
+  return b2_ ? b2_->GetContactCount() + static_cast<int>(triggers_.overlapCount()) : 0;
 }
 
 }  // namespace gh

@@ -15,6 +15,11 @@
 //
 // Layers map to Box2D category bits: each physics layer in use gets one of
 // the 16 bits on first use and its mask follows the layer collision matrix.
+//
+// Trigger bodies (kinematic or static rigid bodies whose colliders are all
+// triggers: fish moved by their transforms) stay out of Box2D's broad phase;
+// the world finds their overlaps with dynamic bodies itself (TriggerTree)
+// and reports them like any other trigger contact.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -26,6 +31,7 @@
 #include "platform/engine/world.h"
 #include "platform/math/math.h"
 #include "platform/physics2d/collision2d.h"
+#include "platform/physics2d/trigger_tree.h"
 
 class b2World;
 class b2Fixture;
@@ -100,7 +106,12 @@ class Physics2DWorld : public Component, public Simulation {
                           std::uint32_t layerMask = kAllLayers);
 
   int bodyCount() const;
+  // Box2D's contacts and the overlaps of trigger bodies.
   int contactCount() const;
+  // Fixtures of trigger bodies (kept out of Box2D's broad phase).
+  int triggerFixtureCount() const { return triggers_.proxyCount(); }
+  // Whether the body is kept out of Box2D's broad phase as a trigger body.
+  static bool IsTriggerBody(const Rigidbody2D& body);
   // Reports waiting for delivery.
   size_t pendingReports() const { return events_.size(); }
 
@@ -157,6 +168,20 @@ class Physics2DWorld : public Component, public Simulation {
   void RemoveLoneCollider(Collider2D& collider);
   void SyncBody(Rigidbody2D& body);
   void SyncLoneCollider(Collider2D& collider);
+  // Puts an enabled body in or out of trigger mode, as its type, velocity and
+  // colliders now ask, and switches its Box2D body on or off to match.
+  void ApplyBodyMode(Rigidbody2D& body);
+  void AddTriggerProxies(Collider2D& collider);
+  void MoveTriggerProxies(const Rigidbody2D& body);
+  void RemoveTriggerProxies(Collider2D& collider);
+  // Ends (and reports the end of) trigger overlaps before a fixture or body
+  // goes away, is switched off or changes type.
+  void EndTriggerOverlaps(const b2Fixture& fixture);
+  void EndTriggerOverlaps(const b2Body& body);
+  void UpdateTriggers();
+  // Kinematic trigger bodies move by their velocity, as Box2D moves the others.
+  void MoveTriggerBodies(float dt);
+  void QueueTriggerChanges();
   void WriteBack();
   void Deliver(const Event& event);
   Collider2D* QueryFirst(const Vec2& lower, const Vec2& upper, std::uint32_t mask,
@@ -170,6 +195,9 @@ class Physics2DWorld : public Component, public Simulation {
   std::vector<Event> events_;
   std::vector<Event> delivering_;
   std::vector<ShapeSpec> scratch_;
+  TriggerTree triggers_;
+  std::vector<b2Body*> movers_;                      // scratch: dynamic bodies of a step
+  std::vector<TriggerTree::Change> triggerChanges_;  // scratch
   std::uint32_t collisionMatrix_[32];
   std::int8_t layerCategory_[32];
   int categoriesUsed_ = 0;

@@ -53,6 +53,7 @@ b2Body* Rigidbody2D::EnsureBody() {
   def.enabled = false;  // switched on by OnEnable
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   body_ = scene.b2()->CreateBody(&def);
+  triggerMode_ = false;
   syncedPosition_ = Vec2(p.x, p.y);
   syncedAngle_ = def.angle;
   syncedOnce_ = true;
@@ -62,8 +63,11 @@ b2Body* Rigidbody2D::EnsureBody() {
 
 void Rigidbody2D::ApplySettings() {
   if (!body_ || !Alive(scene_)) return;
-  if (body_->GetType() != ToB2(bodyType)) {
-    Physics2DWorld::Mutation mutation(*scene_.Get());
+  Physics2DWorld* scene = scene_.Get();
+  bool typeChanged = body_->GetType() != ToB2(bodyType);
+  if (typeChanged) {
+    Physics2DWorld::Mutation mutation(*scene);
+    scene->EndTriggerOverlaps(*body_);
     body_->SetType(ToB2(bodyType));
   }
   body_->SetGravityScale(gravityScale);
@@ -73,6 +77,7 @@ void Rigidbody2D::ApplySettings() {
   body_->SetBullet(collisionDetection == CollisionDetectionMode2D::Continuous);
   body_->SetSleepingAllowed(sleepingAllowed);
   applied_ = CurrentSettings();
+  if (typeChanged) scene->ApplyBodyMode(*this);
 }
 
 void Rigidbody2D::ApplyChangedSettings() {
@@ -87,19 +92,28 @@ void Rigidbody2D::OnEnable() {
   b2Body* b = EnsureBody();
   ApplyChangedSettings();
   Physics2DWorld* scene = scene_.Get();
-  b->SetEnabled(true);
   b->SetLinearVelocity(gh::ToB2(pendingVelocity_));
   b->SetAngularVelocity(pendingAngularVelocity_ * math::kDeg2Rad);
   scene->AddBody(*this);
+  scene->ApplyBodyMode(*this);  // switched on in Box2D, or kept out as a trigger body
 }
 
 void Rigidbody2D::OnDisable() {
   if (!Alive(scene_) || !body_) return;
-  // Kept for the next activation (objects of pools come back often).
-  pendingVelocity_ = ToVec(body_->GetLinearVelocity());
-  pendingAngularVelocity_ = body_->GetAngularVelocity() * math::kRad2Deg;
-  scene_->RemoveBody(*this);
-  Physics2DWorld::Mutation mutation(*scene_.Get());
+  // Kept for the next activation (objects of pools come back often); a
+  // trigger body's Box2D body never ran, its values are the pending ones.
+  if (body_->IsEnabled()) {
+    pendingVelocity_ = ToVec(body_->GetLinearVelocity());
+    pendingAngularVelocity_ = body_->GetAngularVelocity() * math::kRad2Deg;
+  }
+  Physics2DWorld* scene = scene_.Get();
+  scene->RemoveBody(*this);
+  Physics2DWorld::Mutation mutation(*scene);
+  scene->EndTriggerOverlaps(*body_);
+  if (triggerMode_) {
+    for (Collider2D* c : colliders_) scene->RemoveTriggerProxies(*c);
+    triggerMode_ = false;
+  }
   body_->SetEnabled(false);
 }
 
@@ -114,8 +128,10 @@ void Rigidbody2D::OnDestroy() {
   for (Collider2D* c : colliders) c->Detach();
   colliders_.clear();
   Physics2DWorld::Mutation mutation(*scene);
+  scene->EndTriggerOverlaps(*body_);
   scene->b2()->DestroyBody(body_);
   body_ = nullptr;
+  triggerMode_ = false;
 }
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
@@ -149,6 +165,7 @@ void Rigidbody2D::SetPosition(const Vec2& p) {
   transform().SetPosition(Vec3(p.x, p.y, old.z));
   if (b2Body* b = body()) {
     b->SetTransform(gh::ToB2(p), b->GetAngle());
+    if (triggerMode_) scene_->MoveTriggerProxies(*this);
     Vec3 now = transform().position();
     syncedPosition_ = Vec2(now.x, now.y);
   }
@@ -160,10 +177,10 @@ float Rigidbody2D::rotation() const {
 }
 
 void Rigidbody2D::SetRotation(float degrees) {
-  Vec3 e = transform().eulerAngles();
-  transform().SetEulerAngles(Vec3(e.x, e.y, degrees));
+  transform().SetEulerZ(degrees);
   if (b2Body* b = body()) {
     b->SetTransform(b->GetPosition(), degrees * math::kDeg2Rad);
+    if (triggerMode_) scene_->MoveTriggerProxies(*this);
     syncedAngle_ = ZAngleRadians(transform().rotation());
   }
 }
@@ -175,7 +192,8 @@ Vec2 Rigidbody2D::velocity() const {
 
 void Rigidbody2D::SetVelocity(const Vec2& v) {
   pendingVelocity_ = v;
-  if (b2Body* b = body(); b && b->IsEnabled()) b->SetLinearVelocity(gh::ToB2(v));
+  // Also into a switched-off body: a trigger body is moved by it.
+  if (b2Body* b = body()) b->SetLinearVelocity(gh::ToB2(v));
 }
 
 float Rigidbody2D::angularVelocity() const {
@@ -185,8 +203,7 @@ float Rigidbody2D::angularVelocity() const {
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
   pendingAngularVelocity_ = degreesPerSecond;
-  if (b2Body* b = body(); b && b->IsEnabled())
-    b->SetAngularVelocity(degreesPerSecond * math::kDeg2Rad);
+  if (b2Body* b = body()) b->SetAngularVelocity(degreesPerSecond * math::kDeg2Rad);
 }
 
 float Rigidbody2D::mass() const {

@@ -9,6 +9,13 @@
 // world copies moved transforms into their bodies, after the step it copies
 // dynamic bodies back. Values set while the body does not exist yet (velocity,
 // position) are kept and applied when it is created.
+//
+// A kinematic or static body whose colliders are all triggers is a trigger
+// body: the world keeps it out of Box2D's broad phase (its Box2D body stays
+// switched off), finds its overlaps itself and moves it by its velocity as
+// Box2D would. A body that turns from one kind into the other (a solid
+// collider added, a trigger made solid, a new body type) ends its trigger
+// contacts and meets what it overlaps afresh.
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -103,6 +110,7 @@ class Rigidbody2D : public Component {
   Vec2 syncedPosition_{0};
   float syncedAngle_ = 0;
   bool syncedOnce_ = false;
+  bool triggerMode_ = false;  // a trigger body, out of Box2D's broad phase
 };
 
 }  // namespace gh

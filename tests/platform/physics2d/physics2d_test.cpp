@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <box2d/b2_world.h>
+
 #include "platform/engine/world.h"
 #include "platform/physics2d/collider2d.h"
 #include "platform/physics2d/physics2d_components.h"
@@ -231,6 +233,65 @@ TEST(Physics2D, ReportsOfAnEarlierActivationAreDropped) {
   EXPECT_EQ(recycler.enters, 1);  // the second enter of the same step belonged to the old life
   Advance(world, 0.05);
   EXPECT_GE(recycler.enters, 2);  // the new life sees the overlaps afresh
+}
+
+// Trigger bodies (kinematic or static, all colliders triggers) never pair
+// with each other: a crowd of overlapping ones makes no Box2D contact, yet a
+// ball crossing it meets each member whose layer it collides with.
+TEST(Physics2D, ACrowdOfTriggerBodiesMakesNoPairsAmongThemselves) {
+  World world;
+  int shy = world.layers().Define("Shy");
+  auto& physics = Physics2DWorld::Of(world);
+  for (int i = 0; i < 200; ++i) {
+    GameObject& s = Sensor(world, "fish", {0.01f * static_cast<float>(i % 10), 0}, {1, 1});
+    if (i % 4 == 0) s.SetLayer(shy);  // 50 of them ignore the ball's layer
+  }
+  physics.IgnoreLayerCollision(shy, 0);
+  GameObject& ball = Ball(world, "ball", {-3, 0});
+  auto& rec = ball.AddComponent<Recorder>();
+  ball.GetComponent<Rigidbody2D>()->SetVelocity({6, 0});
+  Advance(world, 0.5);  // inside the crowd
+  EXPECT_EQ(physics.triggerFixtureCount(), 200);
+  EXPECT_EQ(physics.b2()->GetContactCount(), 0);
+  EXPECT_EQ(physics.contactCount(), 150);
+  EXPECT_EQ(rec.Count("tenter fish"), 150u);
+  EXPECT_EQ(rec.Count("texit fish"), 0u);
+  Advance(world, 1.0);  // out the other side
+  EXPECT_GT(ball.transform().position().x, 2);
+  EXPECT_EQ(rec.Count("texit fish"), 150u);
+  EXPECT_EQ(physics.contactCount(), 0);
+}
+
+// A body changes kind with its colliders and type; a kinematic trigger body
+// still moves by its velocity; either kind is found by queries.
+TEST(Physics2D, TriggerBodiesChangeKindAndMoveByVelocity) {
+  World world;
+  auto& physics = Physics2DWorld::Of(world);
+  GameObject& ball = Ball(world, "ball", {0, 0}, 0.2f);
+  auto& rec = ball.AddComponent<Recorder>();
+  GameObject& gate = Sensor(world, "gate", {-3, 0}, {1, 1});
+  auto* rb = gate.GetComponent<Rigidbody2D>();
+  rb->SetVelocity({6, 0});
+  Advance(world, 0.5);  // moved by its velocity onto the resting ball
+  EXPECT_NEAR(rb->position().x, 0, 0.1f);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"tenter gate"}));
+  rb->SetVelocity({0, 0});
+  std::vector<Collider2D*> found;
+  EXPECT_EQ(physics.OverlapPointAll(rb->position() - Vec2(0.4f, 0), found), 1);
+  EXPECT_EQ(found, (std::vector<Collider2D*>{gate.GetComponent<BoxCollider2D>()}));
+  EXPECT_EQ(physics.Raycast({-5, 0}, {1, 0}).collider, gate.GetComponent<BoxCollider2D>());
+
+  // Made solid, the gate is a Box2D body: the overlap ends and a collision
+  // begins; a trigger again, the collision ends and the overlap is met afresh.
+  gate.GetComponent<BoxCollider2D>()->SetTrigger(false);
+  EXPECT_EQ(rec.log.back(), "texit gate");  // at once
+  Advance(world, 0.05);
+  EXPECT_EQ(physics.triggerFixtureCount(), 0);
+  gate.GetComponent<BoxCollider2D>()->SetTrigger(true);
+  EXPECT_EQ(physics.triggerFixtureCount(), 1);
+  Advance(world, 0.05);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"tenter gate", "texit gate", "enter gate",
+                                               "exit gate", "tenter gate"}));
 }
 
 TEST(Physics2D, LayerMatrixFiltersContactsAndQueriesTakeMasks) {
