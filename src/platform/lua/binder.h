@@ -323,10 +323,10 @@ class ModuleBuilder {
   // before or after this one).
   template <class T, class Base = void>
   ClassBuilder<T> Class(std::string_view name) const {
-    ClassInfo& info = context_->ClassFor(typeid(T));
+    ClassInfo& info = context_->ClassFor(L_, typeid(T));
     if constexpr (!std::is_void_v<Base>) {
       static_assert(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>);
-      info.base = &context_->ClassFor(typeid(Base));
+      info.base = &context_->ClassFor(L_, typeid(Base));
       info.toBase = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
     }
     detail::PlaceClass(L_, table_, path_, name, info);
@@ -334,7 +334,7 @@ class ModuleBuilder {
   }
 
   StaticClassBuilder StaticClass(std::string_view name) const {
-    ClassInfo& info = context_->StaticClassFor(Join(name));
+    ClassInfo& info = context_->StaticClassFor(L_, Join(name));
     detail::PlaceClass(L_, table_, path_, name, info);
     return StaticClassBuilder(L_, *context_, info);
   }

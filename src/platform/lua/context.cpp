@@ -243,15 +243,14 @@ Context::Context(lua_State* L, std::shared_ptr<StateToken> token)
   SetFunction(L, "isnull", IsNull);
   lua_setfield(L, LUA_GLOBALSINDEX, "gh");
 
-  callbackClass_ = &ClassFor(typeid(CallbackHolderBase));
-  eventClass_ = &ClassFor(typeid(EventHolderBase));
+  callbackClass_ = &ClassFor(L, typeid(CallbackHolderBase));
+  eventClass_ = &ClassFor(L, typeid(EventHolderBase));
   InitCallbackClasses(*this);
 }
 
 Context::~Context() = default;
 
-void Context::InitClass(ClassInfo& info) {
-  lua_State* L = L_;
+void Context::InitClass(lua_State* L, ClassInfo& info) {
   info.getters = NewRef(L);
   info.setters = NewRef(L);
   info.staticGetters = NewRef(L);
@@ -284,12 +283,12 @@ void Context::InitClass(ClassInfo& info) {
   info.metatable = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-ClassInfo& Context::ClassFor(const std::type_info& type) {
+ClassInfo& Context::ClassFor(lua_State* L, const std::type_info& type) {
   if (ClassInfo* found = FindClass(type)) return *found;
   ClassInfo& info = classes_.emplace_back();
   info.type = &type;
   info.name = TypeName(type);
-  InitClass(info);
+  InitClass(L, info);
   byType_[std::type_index(type)] = &info;
   return info;
 }
@@ -299,14 +298,14 @@ ClassInfo* Context::FindClass(const std::type_info& type) const {
   return it == byType_.end() ? nullptr : it->second;
 }
 
-ClassInfo& Context::StaticClassFor(const std::string& fullName) {
+ClassInfo& Context::StaticClassFor(lua_State* L, const std::string& fullName) {
   auto it = staticByName_.find(fullName);
   if (it != staticByName_.end()) return *it->second;
   ClassInfo& info = classes_.emplace_back();
   info.fullName = fullName;
   info.name = fullName.substr(fullName.rfind('.') + 1);
   info.registered = true;
-  InitClass(info);
+  InitClass(L, info);
   staticByName_[fullName] = &info;
   return info;
 }
@@ -315,32 +314,33 @@ const FunctionInfo* Context::AddFunctionInfo(std::string owner, std::string name
   return &functions_.emplace_back(FunctionInfo{std::move(owner), std::move(name)});
 }
 
-bool Context::PushCachedObject(std::uint64_t instanceId) {
+bool Context::PushCachedObject(lua_State* L, std::uint64_t instanceId) {
   auto it = objects_.find(instanceId);
   if (it == objects_.end()) return false;
   if (!it->second.life->alive) {
-    luaL_unref(L_, LUA_REGISTRYINDEX, it->second.ref);
+    luaL_unref(L, LUA_REGISTRYINDEX, it->second.ref);
     objects_.erase(it);
     return false;
   }
-  lua_rawgeti(L_, LUA_REGISTRYINDEX, it->second.ref);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, it->second.ref);
   return true;
 }
 
-void Context::CacheObject(std::uint64_t instanceId, const std::shared_ptr<Lifetime>& life) {
-  lua_pushvalue(L_, -1);
-  objects_[instanceId] = CachedObject{luaL_ref(L_, LUA_REGISTRYINDEX), life};
-  if (objects_.size() >= sweepAt_) SweepObjects();
+void Context::CacheObject(lua_State* L, std::uint64_t instanceId,
+                          const std::shared_ptr<Lifetime>& life) {
+  lua_pushvalue(L, -1);
+  objects_[instanceId] = CachedObject{luaL_ref(L, LUA_REGISTRYINDEX), life};
+  if (objects_.size() >= sweepAt_) SweepObjects(L);
 }
 
 // Drops the userdata of destroyed objects; runs when the cache has doubled
 // since the last sweep, so its cost per push stays constant.
-void Context::SweepObjects() {
+void Context::SweepObjects(lua_State* L) {
   for (auto it = objects_.begin(); it != objects_.end();) {
     if (it->second.life->alive) {
       ++it;
     } else {
-      luaL_unref(L_, LUA_REGISTRYINDEX, it->second.ref);
+      luaL_unref(L, LUA_REGISTRYINDEX, it->second.ref);
       it = objects_.erase(it);
     }
   }

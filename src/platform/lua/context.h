@@ -3,6 +3,10 @@
 // that gives one engine object one userdata (so its peer table stays with
 // it), callback kind names, payload converters and close hooks. Owned by
 // State; found from any thread of the state through the registry.
+//
+// Every operation that touches a Lua stack takes the lua_State* of the
+// caller: bound operations run on whichever coroutine called them, and the
+// main thread's stack is not theirs to push on.
 #include <any>
 #include <cstdint>
 #include <deque>
@@ -90,19 +94,20 @@ class Context {
 
   // Classes: by C++ type (a placeholder is made on first sight), or a new
   // static class (a library) without a type.
-  ClassInfo& ClassFor(const std::type_info& type);
+  ClassInfo& ClassFor(lua_State* L, const std::type_info& type);
   ClassInfo* FindClass(const std::type_info& type) const;
-  ClassInfo& StaticClassFor(const std::string& fullName);
+  ClassInfo& StaticClassFor(lua_State* L, const std::string& fullName);
   // Names of bound operations live as long as the state.
   const FunctionInfo* AddFunctionInfo(std::string owner, std::string name);
   // The class of callback and event objects.
   ClassInfo& CallbackClass() const { return *callbackClass_; }
   ClassInfo& EventClass() const { return *eventClass_; }
 
-  // Engine objects: the one userdata of a live object, if pushed before.
-  bool PushCachedObject(std::uint64_t instanceId);
-  // Remembers the userdata on top of the stack for that object (leaves it there).
-  void CacheObject(std::uint64_t instanceId, const std::shared_ptr<Lifetime>& life);
+  // Engine objects: pushes the one userdata of a live object onto L, if
+  // pushed before.
+  bool PushCachedObject(lua_State* L, std::uint64_t instanceId);
+  // Remembers the userdata on top of L's stack for that object (leaves it there).
+  void CacheObject(lua_State* L, std::uint64_t instanceId, const std::shared_ptr<Lifetime>& life);
 
   // Names of callback kinds made by factories ("System.Action_int").
   void SetCallbackKindName(std::type_index kind, std::string name);
@@ -128,8 +133,8 @@ class Context {
   static constexpr int kContextSlot = 1;  // registry index of this context
 
  private:
-  void InitClass(ClassInfo& info);
-  void SweepObjects();
+  void InitClass(lua_State* L, ClassInfo& info);
+  void SweepObjects(lua_State* L);
 
   lua_State* L_;
   std::shared_ptr<StateToken> token_;

@@ -31,7 +31,7 @@ ClassInfo* ClassToPush(Context& context, const std::type_info& type,
 
 void PushEngineObject(lua_State* L, Context& context, ClassInfo& cls, void* ptr,
                       const void* identity, const Object& object) {
-  if (context.PushCachedObject(object.InstanceId())) {
+  if (context.PushCachedObject(L, object.InstanceId())) {
     Box* box = ToBox(L, -1);
     // Pushed before as a base class: from now on it is the more derived one.
     if (box->cls != &cls && cls.IsA(box->cls)) {
@@ -43,7 +43,7 @@ void PushEngineObject(lua_State* L, Context& context, ClassInfo& cls, void* ptr,
     return;
   }
   PushBox(L, cls, ptr, identity, object.LifetimeToken(), nullptr);
-  context.CacheObject(object.InstanceId(), object.LifetimeToken());
+  context.CacheObject(L, object.InstanceId(), object.LifetimeToken());
 }
 
 std::string ClassDisplayName(lua_State* L, const std::type_info& type) {

@@ -35,10 +35,9 @@ void ValueRef::Take(lua_State* L, int index) {
   const Context& context = Context::Of(L);
   lua_pushvalue(L, index);
   identity_ = lua_topointer(L, -1);
-  lua_State* main = context.L();
-  if (main != L)
-    lua_xmove(L, main, 1);  // a coroutine's value: the reference belongs to the main thread
-  ref_ = luaL_ref(main, LUA_REGISTRYINDEX);
+  // The registry is shared by every thread of the state: a coroutine's value
+  // is referenced from the coroutine's own stack.
+  ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
   token_ = context.token();
 }
 

@@ -13,6 +13,7 @@
 //   bool ok = false;
 //   f.Invoke(ok, 3);                  // ok = first result as bool
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/lua/lua_api.h"
@@ -33,10 +34,11 @@ class Context;
 //   bool r = Get<bool>(call.L(), -1);
 class CallScope {
  public:
-  // `slots`: how many values the caller will push (function, arguments);
-  // Lua guarantees C code 20 free slots, so only larger calls grow the stack.
+  // `slots`: how many values the caller will push (function, arguments).
+  // The stack is always grown for them: while a coroutine runs, the main
+  // thread sits inside coroutine.resume and its free slots are not ours.
   explicit CallScope(const StateToken& token, int slots = 0) : L_(token.L), top_(lua_gettop(L_)) {
-    if (slots > 8) lua_checkstack(L_, slots + 8);
+    if (!lua_checkstack(L_, slots + 2)) throw std::runtime_error("Lua stack overflow");
     lua_rawgeti(L_, LUA_REGISTRYINDEX, token.traceback);
   }
   ~CallScope() { lua_settop(L_, top_); }
