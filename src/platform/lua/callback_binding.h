@@ -42,7 +42,7 @@ class LuaFunctionSource : public CallbackSource {
   template <class R, class... A>
   R Call(const A&... args) const {
     if (!function_.Valid()) return Default<R>();
-    const StateToken& token = *function_.token();
+    StateToken& token = *function_.token();
     CallScope call(token, 2 + static_cast<int>(sizeof...(A)));
     function_.Push(call.L());
     if (withSelf_) self_.Push(call.L());

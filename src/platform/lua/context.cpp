@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/lua/callback_binding.h"
 #include "platform/lua/object.h"
@@ -129,7 +130,7 @@ int StaticNewIndex(lua_State* L) {
 int BoxEq(lua_State* L) {
   Box* a = ToBox(L, 1);
   Box* b = ToBox(L, 2);
-  lua_pushboolean(L, a && b && a->identity == b->identity);
+  lua_pushboolean(L, a && b && a->identity && a->identity == b->identity);
   return 1;
 }
 
@@ -143,20 +144,30 @@ int BoxToString(lua_State* L) {
   return 1;
 }
 
+// Finalisers run once, however often they are called.
 int BoxGc(lua_State* L) {
-  if (Box* box = ToBox(L, 1)) box->~Box();
+  if (Box* box = ToBox(L, 1)) box->Finalise();
   return 0;
 }
 
 int BoundGc(lua_State* L) {
   auto* header = static_cast<detail::BoundHeader*>(lua_touserdata(L, 1));
-  if (header && header->destroy) header->destroy(header);
+  if (header && header->destroy) std::exchange(header->destroy, nullptr)(header);
   return 0;
 }
 
+// Scripts see `false` as the metatable of host objects and class tables, and
+// cannot replace it.
+void Protect(lua_State* L) {
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
+}
+
+}  // namespace
+
 // gh.setpeer(object, table or nil): the table whose fields Lua finds when it
 // indexes the object (and where it stores new fields).
-int SetPeer(lua_State* L) {
+int PeerSet(lua_State* L) {
   if (!ToBox(L, 1)) RaiseTypeError(L, 1, "host object");
   if (lua_isnoneornil(L, 2)) {
     lua_settop(L, 1);
@@ -169,7 +180,7 @@ int SetPeer(lua_State* L) {
   return 0;
 }
 
-int GetPeer(lua_State* L) {
+int PeerGet(lua_State* L) {
   if (!ToBox(L, 1)) RaiseTypeError(L, 1, "host object");
   lua_getfenv(L, 1);
   lua_rawgeti(L, LUA_REGISTRYINDEX, Context::Of(L).noPeerTable());
@@ -179,6 +190,8 @@ int GetPeer(lua_State* L) {
     lua_pop(L, 1);
   return 1;
 }
+
+namespace {
 
 // gh.isnull(value): nil, or a host object that has been destroyed.
 int IsNull(lua_State* L) {
@@ -234,12 +247,13 @@ Context::Context(lua_State* L, std::shared_ptr<StateToken> token)
   shared_ = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_newtable(L);
   SetFunction(L, "__gc", BoundGc);
+  Protect(L);
   boundMetatable_ = luaL_ref(L, LUA_REGISTRYINDEX);
 
   // The peer functions, at the global path "gh.setpeer".
   lua_newtable(L);
-  SetFunction(L, "setpeer", SetPeer);
-  SetFunction(L, "getpeer", GetPeer);
+  SetFunction(L, "setpeer", PeerSet);
+  SetFunction(L, "getpeer", PeerGet);
   SetFunction(L, "isnull", IsNull);
   lua_setfield(L, LUA_GLOBALSINDEX, "gh");
 
@@ -264,6 +278,7 @@ void Context::InitClass(lua_State* L, ClassInfo& info) {
   lua_pushlightuserdata(L, &info);
   lua_pushcclosure(L, StaticNewIndex, 1);
   lua_setfield(L, -2, "__newindex");
+  Protect(L);
   lua_setmetatable(L, -2);
   info.table = luaL_ref(L, LUA_REGISTRYINDEX);
 
@@ -274,6 +289,7 @@ void Context::InitClass(lua_State* L, ClassInfo& info) {
   lua_pushlightuserdata(L, &info);
   lua_pushcclosure(L, InstanceNewIndex, 1);
   lua_setfield(L, -2, "__newindex");
+  Protect(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, shared_);
   for (const char* name : {"__eq", "__tostring", "__gc"}) {
     lua_getfield(L, -1, name);
@@ -329,7 +345,12 @@ bool Context::PushCachedObject(lua_State* L, std::uint64_t instanceId) {
 void Context::CacheObject(lua_State* L, std::uint64_t instanceId,
                           const std::shared_ptr<Lifetime>& life) {
   lua_pushvalue(L, -1);
-  objects_[instanceId] = CachedObject{luaL_ref(L, LUA_REGISTRYINDEX), life};
+  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  auto [it, added] = objects_.try_emplace(instanceId, CachedObject{ref, life});
+  if (!added) {  // a replaced userdata
+    luaL_unref(L, LUA_REGISTRYINDEX, it->second.ref);
+    it->second = CachedObject{ref, life};
+  }
   if (objects_.size() >= sweepAt_) SweepObjects(L);
 }
 

@@ -15,6 +15,7 @@
 //   and the type test of every argument; none fits: "invalid arguments to
 //   method: <Class full name>.<name>".
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <tuple>
@@ -36,7 +37,8 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <class... P>
 struct ParamList {
-  static constexpr bool kInjected[sizeof...(P) + 1] = {std::is_same_v<Bare<P>, lua_State*>..., false};
+  static constexpr bool kInjected[sizeof...(P) + 1] = {std::is_same_v<Bare<P>, lua_State*>...,
+                                                       false};
   static constexpr bool kOptional[sizeof...(P) + 1] = {IsOptional<Bare<P>>::value..., false};
   static constexpr int Offset(size_t i) {
     int n = 0;
@@ -209,10 +211,12 @@ bool Matches(lua_State* L, int first, int count) {
 }
 
 // The userdata upvalue of a bound closure: its names and the callable.
+// `destroy` destroys the callable (the header stays) and is null once it ran.
 struct BoundHeader {
   void (*destroy)(void*) = nullptr;
   const FunctionInfo* info = nullptr;
 };
+[[noreturn]] void RaiseFinalisedFunction(lua_State* L);
 template <class F>
 struct Bound {
   BoundHeader header;
@@ -228,15 +232,17 @@ void SetBoundFinalizer(lua_State* L);
 template <class F>
 void PushBoundData(lua_State* L, F f, const FunctionInfo* info) {
   void* memory = lua_newuserdata(L, sizeof(Bound<F>));
-  auto* bound = new (memory)
-      Bound<F>{{[](void* p) { static_cast<Bound<F>*>(p)->~Bound<F>(); }, info}, std::move(f)};
+  auto* bound = new (memory) Bound<F>{
+      {[](void* p) { std::destroy_at(&static_cast<Bound<F>*>(p)->f); }, info}, std::move(f)};
   (void)bound;
   SetBoundFinalizer(L);
 }
 
 template <class F>
 Bound<F>& BoundOf(lua_State* L) {
-  return *static_cast<Bound<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
+  auto* bound = static_cast<Bound<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (!bound->header.destroy) RaiseFinalisedFunction(L);
+  return *bound;
 }
 
 template <class F>

@@ -41,6 +41,11 @@ void RaiseInvalidArgumentsHere(lua_State* L) {
 
 namespace detail {
 
+void RaiseFinalisedFunction(lua_State* L) {
+  luaL_error(L, "attempt to call a finalised host function");
+  std::terminate();
+}
+
 void SetBoundFinalizer(lua_State* L) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, Context::Of(L).boundMetatable());
   lua_setmetatable(L, -2);

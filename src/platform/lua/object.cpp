@@ -33,6 +33,17 @@ void PushEngineObject(lua_State* L, Context& context, ClassInfo& cls, void* ptr,
                       const void* identity, const Object& object) {
   if (context.PushCachedObject(L, object.InstanceId())) {
     Box* box = ToBox(L, -1);
+    if (box->finalised) {
+      // A script ran the userdata's finaliser by hand: a new userdata takes
+      // its place, with its peer.
+      lua_getfenv(L, -1);
+      PushBox(L, cls, ptr, identity, object.LifetimeToken(), nullptr);
+      lua_insert(L, -2);
+      lua_setfenv(L, -2);
+      lua_remove(L, -2);
+      context.CacheObject(L, object.InstanceId(), object.LifetimeToken());
+      return;
+    }
     // Pushed before as a base class: from now on it is the more derived one.
     if (box->cls != &cls && cls.IsA(box->cls)) {
       box->cls = &cls;

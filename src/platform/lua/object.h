@@ -30,13 +30,24 @@ namespace gh::lua {
 struct Box {
   static constexpr std::uint32_t kMagic = 0x6768426fu;
   std::uint32_t magic = kMagic;
+  bool finalised = false;  // its __gc ran: it holds nothing any more
   ClassInfo* cls = nullptr;
   void* ptr = nullptr;             // a pointer of cls's C++ type
   const void* identity = nullptr;  // address of the whole object, for __eq
   std::shared_ptr<Lifetime> life;  // engine objects
   std::shared_ptr<void> owner;     // value objects
 
-  bool Alive() const { return !life || life->alive; }
+  bool Alive() const { return !finalised && (!life || life->alive); }
+  // The box's __gc: drops what it holds, once. Lua frees the memory without
+  // running a destructor, and a script may call __gc again or use the box.
+  void Finalise() {
+    if (finalised) return;
+    finalised = true;
+    ptr = nullptr;
+    identity = nullptr;
+    life.reset();
+    owner.reset();
+  }
 };
 
 // The box at `index`, or null when the value is not a host object.
@@ -72,6 +83,9 @@ void PushEngineObject(lua_State* L, Context& context, ClassInfo& cls, void* ptr,
 // The display name of a C++ type in this state (its bound full name if any).
 std::string ClassDisplayName(lua_State* L, const std::type_info& type);
 [[noreturn]] void RaiseObjectTypeError(lua_State* L, int index, const std::type_info& type);
+// gh.setpeer(object, table or nil) and gh.getpeer(object) as Lua C functions.
+int PeerSet(lua_State* L);
+int PeerGet(lua_State* L);
 [[noreturn]] void RaiseDestroyed(lua_State* L, const Box& box);
 
 namespace detail {
@@ -145,9 +159,9 @@ template <class T>
 T* CheckPointer(lua_State* L, int index, bool allowNil) {
   if (allowNil && lua_isnoneornil(L, index)) return nullptr;
   Box* box = ToBox(L, index);
+  if (box && !box->Alive()) RaiseDestroyed(L, *box);
   void* p = box ? CastBox(*box, typeid(T)) : nullptr;
   if (!p) RaiseObjectTypeError(L, index, typeid(T));
-  if (!box->Alive()) RaiseDestroyed(L, *box);
   return static_cast<T*>(p);
 }
 

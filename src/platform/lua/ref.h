@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/lua/lua_api.h"
+#include "platform/lua/nesting.h"
 #include "platform/lua/stack.h"
 #include "platform/lua/state.h"
 
@@ -37,7 +38,8 @@ class CallScope {
   // `slots`: how many values the caller will push (function, arguments).
   // The stack is always grown for them: while a coroutine runs, the main
   // thread sits inside coroutine.resume and its free slots are not ours.
-  explicit CallScope(const StateToken& token, int slots = 0) : L_(token.L), top_(lua_gettop(L_)) {
+  explicit CallScope(StateToken& token, int slots = 0)
+      : token_(token), L_(token.L), top_(lua_gettop(L_)) {
     if (!lua_checkstack(L_, slots + 2)) throw std::runtime_error("Lua stack overflow");
     lua_rawgeti(L_, LUA_REGISTRYINDEX, token.traceback);
   }
@@ -47,8 +49,16 @@ class CallScope {
 
   lua_State* L() const { return L_; }
   // Calls the function pushed after the scope began, with the `nargs` values
-  // above it. On failure the message (with traceback) is in Error().
-  bool Call(int nargs, int nresults) { return lua_pcall(L_, nargs, nresults, top_ + 1) == 0; }
+  // above it. On failure the message (with traceback) is in Error(). Calls
+  // nested too deep fail with a stack overflow error (platform/lua/nesting.h).
+  bool Call(int nargs, int nresults) {
+    NestingScope nesting(token_);
+    if (nesting.TooDeep()) {
+      lua_pushcfunction(L_, RaiseNestingOverflow);
+      lua_replace(L_, -nargs - 2);
+    }
+    return lua_pcall(L_, nargs, nresults, top_ + 1) == 0;
+  }
   std::string_view Error() const {
     size_t n = 0;
     const char* s = lua_tolstring(L_, -1, &n);
@@ -56,6 +66,7 @@ class CallScope {
   }
 
  private:
+  StateToken& token_;
   lua_State* L_;
   int top_;
 };

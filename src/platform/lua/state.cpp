@@ -5,6 +5,8 @@
 
 #include "platform/log/logger.h"
 #include "platform/lua/context.h"
+#include "platform/lua/debug_library.h"
+#include "platform/lua/nesting.h"
 
 #if GAMEHOST_LUA_HAS_BITOP
 extern "C" int luaopen_bit(lua_State* L);
@@ -56,6 +58,8 @@ State::State() : L_(luaL_newstate()), token_(std::make_shared<StateToken>()) {
     lua_pushcclosure(L_, Traceback, 1);
     token_->traceback = luaL_ref(L_, LUA_REGISTRYINDEX);
     lua_pop(L_, 1);
+    RestrictDebugLibrary(L_);
+    BoundCoroutineNesting(L_);
   } catch (...) {
     token_->alive = false;
     lua_close(L_);

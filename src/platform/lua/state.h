@@ -7,6 +7,7 @@
 // their host-side listeners there), then the state token turns dead, then
 // lua_close runs the finalizers. Reference handles that outlive the state
 // see the dead token and forget their reference without touching Lua.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ struct StateToken {
   int traceback = LUA_NOREF;  // registry reference of the traceback handler
   std::uint64_t serial = 0;   // unique per state in this process
   Context* context = nullptr;
+  int nesting = 0;  // entries into Lua from C in progress (platform/lua/nesting.h)
 };
 
 class State {
