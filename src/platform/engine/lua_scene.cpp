@@ -13,9 +13,9 @@
 //   print(fish.gameObject.name, fish.transform.position.x)
 //   Engine.GameObject.Destroy(go, 2)               -- after two seconds of game time
 //
-// Host behaviours (FishScript, BilliardsGame, ...) derive from Behaviour and
-// Component here as in C++, so they answer gameObject, transform and
-// enabled. A transform is part of its game object: its userdata carries the
+// Host behaviours (FishScript, BilliardsGame, ...) derive from Behaviour,
+// Component and Object here as in C++, so they answer gameObject, transform
+// and enabled. A transform is part of its game object: its userdata carries the
 // object's lifetime and raises once the object is destroyed.
 #include <optional>
 #include <stdexcept>
@@ -72,7 +72,7 @@ Space SpaceOr(std::optional<Space> space) {
 }
 
 void BindGameObject(const lua::ModuleBuilder& engine, World* w) {
-  engine.Class<GameObject>("GameObject")
+  engine.Class<GameObject, Object>("GameObject")
       .Function("New",
                 [w](std::optional<std::string> name) -> GameObject& {
                   return NeedWorld(w).CreateGameObject(name.value_or("GameObject"));
@@ -101,7 +101,11 @@ void BindGameObject(const lua::ModuleBuilder& engine, World* w) {
 }
 
 void BindComponents(const lua::ModuleBuilder& engine) {
-  engine.Class<Component>("Component")
+  // The base of game objects and components, so that a parameter taking any
+  // engine object (gh::Object*) accepts each of them.
+  engine.Class<Object>("Object").Function(
+      "GetInstanceID", [](const Object& o) { return static_cast<double>(o.InstanceId()); });
+  engine.Class<Component, Object>("Component")
       .Property("gameObject", &Component::gameObject)
       .Property("transform", &Component::transform)
       .Property("enabled", &Component::enabled,

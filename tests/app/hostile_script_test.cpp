@@ -1,0 +1,266 @@
+// Scripts that attack the host through the binding layer, each run by the
+// real runner: every case must end in a Lua error or a clean result, with
+// the frame loop going on (an answer from the back end reaches Lua in a
+// later frame) and, in the instrumented build, no sanitizer report.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/process.h"
+
+namespace {
+
+using gh::test::RunProcess;
+using gh::test::TempDir;
+using namespace std::chrono_literals;
+
+struct HostileCase {
+  const char* name;
+  const char* body;    // runs inside main(); may set LATER, run in a later frame
+  const char* expect;  // a line the run must print (stdout or log)
+};
+
+// A template with an injectable script whose hooks scripts can call.
+const char* kTemplates = R"({"templates": [
+  {"name": "Hooked", "components": [{"type": "GunScript"}]}
+]})";
+
+const char* kMainBefore = R"(
+local function case()
+)";
+
+const char* kMainAfter = R"(
+end
+
+function main()
+  local ok, e = pcall(case)
+  print("hostile: " .. (ok and "clean" or ("error " .. tostring(e))))
+  Game.HttpSetting.SetDefaultRequestUrl(DEVSERVER.http)
+  local frame = Engine.Time.frameCount
+  Game.GameHttpLua.Get("/hostile/later", {}, function()
+    if LATER then LATER() end
+    print("hostile: a later frame " .. tostring(Engine.Time.frameCount > frame))
+    Engine.Application.Quit(0)
+  end, function(message)
+    print("hostile: no answer " .. tostring(message))
+    Engine.Application.Quit(3)
+  end)
+end
+)";
+
+const HostileCase kCases[] = {
+    {"MetatablesOutOfReach", R"(
+  local go = Engine.GameObject.New("m")
+  local values = {go, go.transform, ClickEvent.Get(go), Game.AssetBundleCache.New(),
+                  System.Action(function() end), Game.GameSocket.OnMessageReceived,
+                  Game.Events.Global, Game.Events, Engine.GameObject, Engine.Transform}
+  for i, v in ipairs(values) do
+    assert(getmetatable(v) == false and debug.getmetatable(v) == false, "metatable " .. i)
+    assert(not pcall(debug.setmetatable, v, {}), "replaced " .. i)
+    assert(not pcall(function() return getmetatable(v).__gc(v) end), "__gc " .. i)
+    assert(not pcall(function() return debug.getmetatable(v).__index end), "__index " .. i)
+  end
+  assert(not pcall(setmetatable, Game.Events, {}))
+  assert(debug.getregistry == nil)
+  assert(debug.getupvalue(Engine.GameObject.Find, 1) == nil)
+  go.transform.position = {x = 1, y = 2, z = 3}
+  assert(go.name == "m" and go.transform.position.y == 2)
+  print("hostile: every metatable out of reach")
+)",
+     "hostile: every metatable out of reach"},
+
+    {"FinalisersManualDoubleAndReal", R"(
+  local go = Engine.GameObject.New("f")
+  local routes = {
+    function() return getmetatable(go).__gc end,
+    function() return debug.getmetatable(go).__gc end,
+    function() return debug.getregistry() end,
+    function() local _, data = debug.getupvalue(Engine.GameObject.Find, 1)
+               return debug.getmetatable(data).__gc end,
+  }
+  for i, route in ipairs(routes) do
+    local ok, gc = pcall(route)
+    if ok and gc then gc(go) gc(go) end
+  end
+  assert(go.name == "f")
+  -- The real finalisers, while the engine keeps its objects.
+  for i = 1, 3000 do
+    local g = Engine.GameObject.New("tmp" .. i)
+    local t, c = g.transform, ClickEvent.Get(g)
+    local cache, cb = Game.AssetBundleCache.New(), System.Predicate_int(function() end)
+    if i % 2 == 0 then Engine.GameObject.Destroy(g) end
+  end
+  collectgarbage() collectgarbage()
+  assert(Engine.GameObject.Find("tmp1").transform.childCount == 0)
+  LATER = function()
+    collectgarbage()
+    assert(Engine.GameObject.Find("tmp2") == nil and Engine.GameObject.Find("tmp3").name == "tmp3")
+    print("hostile: objects kept, destroyed ones gone")
+  end
+)",
+     "hostile: objects kept, destroyed ones gone"},
+
+    {"DestroyedObjectsAndWrongSelves", R"(
+  local go = Engine.GameObject.New("d")
+  local t, click = go.transform, ClickEvent.Get(go)
+  Engine.GameObject.Destroy(go)
+  LATER = function()
+    local errors = {}
+    for _, use in ipairs({
+      function() return go.name end, function() return t.position end,
+      function() click:InvokeClick() end, function() go:SetActive(true) end,
+      function() return Engine.GameObject.SetActive(Game.AssetBundleCache.New(), true) end,
+      function() return Engine.Transform.Find(go, "x") end,
+      function() return ClickEvent.InvokeClick({}) end,
+    }) do
+      local ok, e = pcall(use)
+      errors[#errors + 1] = ok and "none" or "raised"
+    end
+    print("hostile: uses " .. table.concat(errors, " "))
+  end
+)",
+     "hostile: uses raised raised raised raised raised raised raised"},
+
+    {"RecursiveGlobalEvent", R"(
+  Game.Events.AddGlobalEventListener("again", function()
+    Game.Events.DispatchGlobalEvent("again")
+  end)
+  Game.Events.DispatchGlobalEvent("again")
+)",
+     "stack overflow"},
+
+    {"RecursiveUIEvent", R"(
+  Game.Events.UIEvent:AddEventListener("again", function(data)
+    Game.Events.DispatchUIEvent("again", data)
+  end)
+  Game.Events.DispatchUIEvent("again", {payload = true})
+)",
+     "stack overflow"},
+
+    {"RecursiveDispatcherEvent", R"(
+  local d = Game.Events.Global
+  d:AddEventListener("again", function(data) d:DispatchEvent("again", data + 1) end)
+  d:DispatchEvent("again", 1)
+)",
+     "stack overflow"},
+
+    {"RecursiveGlobalAction", R"(
+  local again = Game.Events.DispatchGlobalAction("again", 1)
+  Game.Events.AddGlobalEventListener("again", function() again() end)
+  again()
+)",
+     "stack overflow"},
+
+    {"RecursiveClick", R"(
+  local go = Engine.GameObject.New("button")
+  local click = ClickEvent.Get(go)
+  click.onClick = function(g) click:InvokeClick() end
+  click.onDoubleClick = ClickEvent.VoidDelegate(function(self, g) click:InvokeDoubleClick() end, {})
+  click:InvokeClick()
+  click:InvokeDoubleClick()
+)",
+     "stack overflow"},
+
+    {"RecursiveHook", R"(
+  local gun = Engine.GameObject.Instantiate("Hooked"):GetComponent("GunScript")
+  gun:SetLuaPeer({OnSetUp = function(self) self:CallLua("OnSetUp") end})
+  assert(gun:CallLua("OnSetUp"))
+)",
+     "stack overflow"},
+
+    {"RecursionAcrossEveryCallbackKind", R"(
+  local go = Engine.GameObject.New("kinds")
+  local kinds = {
+    {System.Action}, {System.Action_bool, true}, {System.Action_string, "s"},
+    {System.Action_Object, go}, {System.Func_bool}, {System.Predicate_int, 1},
+    {System.Comparison_int, 1, 2}, {System.Func_int_int, 1}, {System.Action_short_bytes, 1, "b"},
+    {Engine.Events.Action}, {Game.FeedbackHelper.ChoosePhotoCallback, {"a.png"}},
+    {ClickEvent.VoidDelegate, go}, {System.Action_string_HttpErrorCode, "m", 1},
+  }
+  local deep = 0
+  for _, kind in ipairs(kinds) do
+    local factory, args = kind[1], {select(2, unpack(kind))}
+    local depth, cb = 0, nil
+    cb = factory(function(...) depth = depth + 1 return cb(unpack(args)) end)
+    cb(unpack(args))
+    if depth >= 100 then deep = deep + 1 end
+  end
+  -- Functions handed to the host as callbacks, and coroutines in between.
+  local depth = 0
+  local function viaCoroutine()
+    depth = depth + 1
+    coroutine.wrap(function() ClickEvent.Get(go).onClick = viaCoroutine ClickEvent.Get(go):InvokeClick() end)()
+  end
+  viaCoroutine()
+  print("hostile: " .. deep .. " of " .. #kinds .. " kinds recursed to the limit")
+)",
+     "hostile: 13 of 13 kinds recursed to the limit"},
+
+    {"RecursiveCoroutines", R"(
+  local depth = 0
+  local function viaWrap() depth = depth + 1 coroutine.wrap(viaWrap)() end
+  local ok, e = pcall(viaWrap)
+  assert(not ok and e:find("C stack overflow"))
+  local function viaResume()
+    local ok, e = coroutine.resume(coroutine.create(viaResume))
+    if not ok then error(e, 0) end
+  end
+  ok, e = pcall(viaResume)
+  print("hostile: coroutines " .. tostring(e))
+)",
+     "hostile: coroutines C stack overflow"},
+
+    {"EveryKindOfObjectInsideCoroutines", R"(
+  local co = coroutine.create(function()
+    local go = Engine.GameObject.New("co")
+    assert(rawequal(Engine.GameObject.Find("co"), go))
+    local t = go.transform
+    local click = ClickEvent.Get(go)
+    assert(go:GetComponent("ClickEvent") == click and click.gameObject == go)
+    local gun = Engine.GameObject.Instantiate("Hooked", t):GetComponent("GunScript")
+    gun:SetLuaPeer({OnSetUp = function(self) shotBy = self end})
+    assert(gun:CallLua("OnSetUp"))
+    assert(shotBy == gun and gun.transform.parent == t)
+    local cache, pred = Game.AssetBundleCache.New(), System.Predicate_int(function(n) return n > 1 end)
+    local ev, dispatcher = Game.GameSocket.OnMessageReceived, Game.Events.Global
+    dispatcher:AddEventListener("co_event", function(data) received = data end)
+    Game.Events.DispatchGlobalEvent("co_event", {go = go, pred = pred})
+    assert(received.go == go and received.pred == pred and ev:Count() >= 0)
+    local inner = coroutine.wrap(function()
+      coroutine.yield(Engine.GameObject.New("inner").transform)
+    end)
+    inner():SetParent(t)
+    assert(Engine.Time.frameCount >= 0 and Engine.Space.World ~= nil)
+    coroutine.yield()
+    assert(Engine.GameObject.Find("co/inner").transform.parent == t and cache.TotalCount == 0)
+    print("hostile: objects used again in a later frame inside the coroutine")
+  end)
+  assert(coroutine.resume(co))
+  LATER = function() local ok, e = coroutine.resume(co) assert(ok, e) end
+)",
+     "hostile: objects used again in a later frame inside the coroutine"},
+};
+
+class HostileScriptTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileScriptTest, EndsInALuaErrorOrACleanResultAndTheFrameLoopGoesOn) {
+  const HostileCase& c = GetParam();
+  TempDir patch, data;
+  patch.Write("templates/hooked.json", kTemplates);
+  patch.Write("main.lua", std::string(kMainBefore) + c.body + kMainAfter);
+  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--seconds", "60"}, 120s,
+                      {"GAMEHOST_DATA_DIR=" + data.path().string()});
+  std::string all = r.out + r.err;
+  EXPECT_EQ(r.exitCode, 0) << all;
+  EXPECT_NE(all.find("hostile: a later frame true"), std::string::npos) << all;
+  EXPECT_NE(all.find(c.expect), std::string::npos) << c.expect << " missing in:\n" << all;
+  for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+    EXPECT_EQ(all.find(report), std::string::npos) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileScriptTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
