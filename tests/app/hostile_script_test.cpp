@@ -121,6 +121,31 @@ const HostileCase kCases[] = {
 )",
      "hostile: uses raised raised raised raised raised raised raised"},
 
+    {"DeepHierarchy", R"(
+  local root = Engine.GameObject.New("deep0")
+  local leaf = root.transform
+  for i = 1, 20000 do
+    local g = Engine.GameObject.New("deep" .. i)
+    g.transform:SetParent(leaf)
+    leaf = g.transform
+  end
+  root.transform.position = {x = 10, y = 0, z = 0}
+  root.transform:Rotate({x = 0, y = 0, z = 90})
+  local world = leaf:TransformPoint({x = 1, y = 0, z = 0})
+  local back = leaf:InverseTransformPoint(world)
+  leaf.position = {x = 1, y = 2, z = 3}
+  local fine = math.abs(back.x - 1) < 1e-3 and math.abs(leaf.position.y - 2) < 1e-3 and
+               leaf.lossyScale.x == 1 and leaf:InverseTransformDirection(leaf.forward).z > 0.99
+  root:SetActive(false)
+  root:SetActive(true)
+  Engine.GameObject.Destroy(root)
+  LATER = function()
+    print("hostile: deep chain " .. tostring(fine) .. ", gone " ..
+          tostring(Engine.GameObject.Find("deep20000") == nil))
+  end
+)",
+     "hostile: deep chain true, gone true"},
+
     {"RecursiveGlobalEvent", R"(
   Game.Events.AddGlobalEventListener("again", function()
     Game.Events.DispatchGlobalEvent("again")
