@@ -4,7 +4,9 @@
 #include "effects/click_event.h"
 #include "effects/delay.h"
 #include "effects/move_object.h"
+#include "effects/shadow_render.h"
 #include "effects/test_behaviours.h"
+#include "effects/uv_animation.h"
 #include "platform/engine/component_registry.h"
 
 namespace Game {
@@ -44,6 +46,8 @@ void RegisterSmallBehaviours(gh::ComponentRegistry& registry) {
   registry.Register<KeepPositionY>("KeepPositionY").Field("keepY", &KeepPositionY::keepY);
   registry.Register<TestMono>("TestMono").Field("color", &TestMono::color);
   registry.Register<TestScript>("TestScript");
+  RegisterShadowRender(registry);
+  RegisterUvAnimation(registry);
 }
 
 }  // namespace Game

@@ -1,7 +1,8 @@
 #pragma once
 // Registers the small behaviours with the names templates use: "ClickEvent",
 // "Delay", "MoveObject", "WaveScript", "RotateAnimation",
-// "PingPongScaleAnimation", "KeepPositionY", "TestMono", "TestScript".
+// "PingPongScaleAnimation", "KeepPositionY", "TestMono", "TestScript", and the
+// visual effects "ShadowRender", "DeemoUvAnimation", "RendererQueueEdit".
 namespace gh {
 class ComponentRegistry;
 }

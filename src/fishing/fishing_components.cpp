@@ -1,6 +1,7 @@
 #include "fishing/fishing_components.h"
 
 #include "effects/move_object.h"
+#include "effects/shadow_render.h"
 #include "fishing/bullets/bullet_script.h"
 #include "fishing/farms/farm_script.h"
 #include "fishing/fishes/fish_panel.h"
@@ -43,7 +44,8 @@ void RegisterFishingComponents(gh::ComponentRegistry& registry) {
       .Field("Platform", &FarmScript::Platform)
       .Field("Bottom", &FarmScript::Bottom)
       .Field("Box", &FarmScript::Box)
-      .Field("Wave", &FarmScript::Wave);
+      .Field("Wave", &FarmScript::Wave)
+      .Field("ShadowRender", &FarmScript::ShadowRender);
   registry.Register<FishScript>("FishScript").Field("DelegateTypeName", DelegateName<FishScript>());
   registry.Register<BulletScript>("BulletScript")
       .Field("DelegateTypeName", DelegateName<BulletScript>());

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "effects/move_object.h"
+#include "effects/shadow_render.h"
 #include "fishing/bullets/bullet_script.h"
 #include "fishing/farm_factory.h"
 #include "fishing/farms/farm_default.h"
@@ -103,6 +104,7 @@ void FarmScript::Awake() {
   InjectableScriptOf::Awake();
   if (delegate()) delegate()->OnSetUp(*this);
   if (MainCamera) _cameraOrigin = MainCamera->transform().localPosition();
+  if (ShadowRender) ShadowRender->MainCamera = MainCamera;
 }
 
 void FarmScript::OnDestroy() {

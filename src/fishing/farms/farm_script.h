@@ -37,6 +37,7 @@ namespace Game {
 class FarmScript;
 class FishScript;
 class GunScript;
+class ShadowRender;
 class WaveScript;
 
 class FarmScript : public InjectableScriptOf<IFarm, Farms::FarmDefault> {
@@ -77,6 +78,8 @@ class FarmScript : public InjectableScriptOf<IFarm, Farms::FarmDefault> {
   gh::GameObject* Bottom = nullptr;
   gh::BoxCollider2D* Box = nullptr;
   WaveScript* Wave = nullptr;
+  // Given the main camera at wake-up.
+  Game::ShadowRender* ShadowRender = nullptr;
 
   std::vector<gh::Transform*> Seats;
   gh::Transform* CurrentBottom = nullptr;

@@ -49,4 +49,17 @@ AudioClipPtr AudioSystem::LoadClip(std::string_view path) {
   return clip;
 }
 
+int AudioSystem::UnloadUnusedClips() {
+  int count = 0;
+  for (auto it = clips_.begin(); it != clips_.end();) {
+    if (it->second && it->second.use_count() == 1) {
+      it = clips_.erase(it);
+      ++count;
+    } else {
+      ++it;
+    }
+  }
+  return count;
+}
+
 }  // namespace gh

@@ -32,6 +32,9 @@ class AudioSystem : public Component {
   const std::filesystem::path& clipRoot() const { return root_; }
   void SetClipRoot(std::filesystem::path root);
   AudioClipPtr LoadClip(std::string_view path);
+  // Forgets the clips nothing else holds (they load again when asked for);
+  // returns how many went.
+  int UnloadUnusedClips();
 
   void Awake() override;
   void OnDestroy() override;

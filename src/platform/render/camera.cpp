@@ -4,6 +4,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/render/render_texture.h"
 
 namespace gh {
 
@@ -16,7 +17,8 @@ Camera* Camera::Main(World& world) {
 
 Vec4 Camera::pixelRect() const {
   const ScreenInfo& screen = world().application().screen;
-  const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+  const float w = static_cast<float>(targetTexture ? targetTexture->width() : screen.width);
+  const float h = static_cast<float>(targetTexture ? targetTexture->height() : screen.height);
   const float x0 = math::Clamp01(rect.x), y0 = math::Clamp01(rect.y);
   const float x1 = math::Clamp01(rect.x + rect.z), y1 = math::Clamp01(rect.y + rect.w);
   return {x0 * w, y0 * h, (x1 - x0) * w, (y1 - y0) * h};

@@ -15,12 +15,16 @@
 //   until ResetProjectionMatrix; every conversion goes through the matrix in
 //   use, so a viewer and the hit tests always agree.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "platform/engine/component.h"
 #include "platform/math/math.h"
 #include "platform/math/ray.h"
 
 namespace gh {
+
+class RenderTexture;
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
@@ -38,7 +42,20 @@ class Camera : public Component {
   std::uint32_t cullingMask = 0xFFFFFFFFu;
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{49 / 255.0f, 77 / 255.0f, 121 / 255.0f, 0};
-  Vec4 rect{0, 0, 1, 1};  // x, y, width, height as fractions of the screen
+  Vec4 rect{0, 0, 1, 1};  // x, y, width, height as fractions of the screen (or target)
+
+  // Where the camera draws: the screen, or this texture (whose size then
+  // stands for the screen's in the pixel rect).
+  std::shared_ptr<RenderTexture> targetTexture;
+
+  // Drawing every object with this shader instead of its own, limited to
+  // objects whose shader has the tag `tag` ("" for all); "" for none.
+  void SetReplacementShader(std::string shader, std::string tag) {
+    replacementShader_ = std::move(shader), replacementTag_ = std::move(tag);
+  }
+  void ResetReplacementShader() { replacementShader_.clear(), replacementTag_.clear(); }
+  const std::string& replacementShader() const { return replacementShader_; }
+  const std::string& replacementTag() const { return replacementTag_; }
 
   // Width / height: set, or that of the pixel rect.
   float aspect() const;
@@ -75,6 +92,8 @@ class Camera : public Component {
   // The points of the view volume's near and far planes seen at a viewport point.
   void UnprojectViewport(const Vec2& viewport, Vec3& nearPoint, Vec3& farPoint) const;
 
+  std::string replacementShader_;
+  std::string replacementTag_;
   float aspect_ = 0;  // 0: from the pixel rect
   bool customProjection_ = false;
   Mat4 projection_{1};

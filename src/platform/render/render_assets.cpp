@@ -143,4 +143,24 @@ MeshPtr ResolveMesh(const Json& value, FieldContext& context) {
   return RenderAssets::Of(context.Resolve("").world()).GetMesh(value.get<std::string>());
 }
 
+namespace {
+
+template <class Map>
+int DropUnused(Map& map) {
+  int count = 0;
+  for (auto it = map.begin(); it != map.end();) {
+    if (it->second.use_count() == 1) {
+      it = map.erase(it);
+      ++count;
+    } else {
+      ++it;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+int RenderAssets::UnloadUnused() { return DropUnused(materials_) + DropUnused(meshes_); }
+
 }  // namespace gh

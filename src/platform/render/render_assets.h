@@ -33,6 +33,10 @@ class RenderAssets : public Component {
   MeshPtr GetMesh(std::string_view name);
   void AddMesh(MeshPtr mesh);
 
+  // Drops the materials and meshes no renderer (nor anyone else) holds;
+  // returns how many went. A name asked for again later gets a new default.
+  int UnloadUnused();
+
   void Awake() override;
   void OnDestroy() override;
 

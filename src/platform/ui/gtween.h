@@ -70,6 +70,8 @@ class GTweener : public std::enable_shared_from_this<GTweener> {
   float value() const { return value_; }
   float duration() const { return duration_; }
   const void* target() const { return target_; }
+  // The object given with SetTarget(GObject*, prop), while it lives; else null.
+  GObject* targetObject() const { return object_.Get(); }
   TweenPropType propType() const { return prop_; }
 
   GTweener& SetEase(EaseType ease);

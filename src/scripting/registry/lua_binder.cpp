@@ -20,6 +20,7 @@ void LuaBinder::Bind(gh::lua::State& state) {
   DelegateRegister::Register(b);
   gh::RegisterApplicationLua(b);
   gh::RegisterSceneLua(b);
+  gh::RegisterRandomLua(b);
   RegisterEventsLua(b);
   RegisterInjectableScriptLua(b);
   RegisterHttpLua(b);
@@ -27,6 +28,9 @@ void LuaBinder::Bind(gh::lua::State& state) {
   RegisterFishingLua(b);
   RegisterGameSocketLua(b);
   RegisterDeviceLua(b);
+  RegisterUtilsLua(b);
+  RegisterPokerUtilsLua(b);
+  RegisterFruitMachineHelperLua(b);
   RegisterSoundManagerLua(b);
   Billiards::RegisterBilliardsGameLua(b);
 

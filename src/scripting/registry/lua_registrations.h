@@ -10,6 +10,7 @@ namespace gh {
 void RegisterPhysics2DLua(lua::Binder& b);  // platform/physics2d/lua_physics2d.cpp
 void RegisterApplicationLua(lua::Binder& b);  // platform/engine/lua_application.cpp
 void RegisterSceneLua(lua::Binder& b);        // platform/engine/lua_scene.cpp
+void RegisterRandomLua(lua::Binder& b);       // platform/engine/lua_random.cpp
 }
 
 namespace Game {
@@ -22,6 +23,9 @@ void RegisterSoundManagerLua(gh::lua::Binder& b);      // audio/lua_sound_manage
 void RegisterClickEventLua(gh::lua::Binder& b);        // effects/lua_click_event.cpp
 void RegisterFishingLua(gh::lua::Binder& b);           // fishing/lua_fishing.cpp
 void RegisterDeviceLua(gh::lua::Binder& b);  // util/device_services.cpp: PlayerPrefsEncrypt, FeedbackHelper, AssetBundleCache
+void RegisterUtilsLua(gh::lua::Binder& b);               // util/lua_utils.cpp: Utils, FileDownload
+void RegisterPokerUtilsLua(gh::lua::Binder& b);          // ui/lua_poker_utils.cpp
+void RegisterFruitMachineHelperLua(gh::lua::Binder& b);  // ui/lua_fruit_machine_helper.cpp
 
 namespace Billiards {
 void RegisterBilliardsGameLua(gh::lua::Binder& b);  // billiards/lua_billiards_game.cpp
