@@ -1,5 +1,6 @@
 #include "util/device_services.h"
 
+#include "platform/device/device_identity.h"
 #include "platform/engine/world.h"
 #include "platform/framework/config_data_set.h"
 #include "util/feedback_helper.h"
@@ -33,6 +34,7 @@ DeviceServices::DeviceServices(gh::World& world, const gh::ConfigDataSet& config
   world.SetService<gh::GalleryPicker>(picker_.get());
   world.SetService<gh::SettingsPage>(settingsPage_.get());
   world.SetService<gh::ResourceManager>(resources_.get());
+  gh::DeviceIdentity::Of(world).Configure(config);
   FeedbackHelper::Configure(world);
 }
 

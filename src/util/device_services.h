@@ -2,11 +2,13 @@
 // The device services of one run, set up in one place: the engine's
 // preference store (in the persistent data folder) behind
 // PlayerPrefsEncrypt, the gallery, permissions and settings page behind
-// FeedbackHelper, and the resource manager of the patch's asset bundles.
+// FeedbackHelper, the resource manager of the patch's asset bundles, and
+// the device identity (identifiers and privacy consent) behind Utils.
 //
 // The desktop stand-ins read the configuration entry "Device" (see
 // platform/device/desktop_device.h; relative "GalleryFiles" are taken from
-// the patch directory); the cipher settings come from "Prefs".
+// the patch directory, "Oaid", "SdkVersion" and "PrivacyAuthorized" in
+// platform/device/device_identity.h); the cipher settings come from "Prefs".
 // Create it after the world and before the Lua state; destroy it after the
 // Lua state has closed and before the world goes.
 #include <filesystem>
