@@ -9,6 +9,7 @@
 //
 // Hooks are the peer's functions (see billiards_game_hooks.h); every hook
 // gets the peer table as its first argument.
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -153,8 +154,15 @@ void RegisterBilliardsGameLua(gh::lua::Binder& b) {
       .Function("AddBallState", &BilliardsGame::AddBallState)
       .Function("GetAllActiveBallPositions", &GetAllActiveBallPositions)
       .Function("SyncAllBallPositions", &SyncAllBallPositions)
+      // Ids are any numbers, truncated; one no int holds names no ball.
       .Function("SetBallsPotted",
-                [](BilliardsGame& g, std::vector<int> ids) { g.SetBallsPotted(ids); })
+                [](BilliardsGame& g, const std::vector<double>& numbers) {
+                  std::vector<int> ids;
+                  for (double n : numbers)
+                    if (n > INT_MIN - 1.0 && n < INT_MAX + 1.0)
+                      ids.push_back(static_cast<int>(std::trunc(n)));
+                  g.SetBallsPotted(ids);
+                })
       .Function("SetRandomSeed", &BilliardsGame::SetRandomSeed)
       // Camera.
       .Function("SetCameraViewType",

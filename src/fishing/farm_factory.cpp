@@ -123,12 +123,23 @@ FarmScript* FarmFactory::CreateFarm(const std::string& prefabName, gh::lua::Tabl
   return script;
 }
 
+// The class names templates and scripts know, for messages.
+template <class T>
+constexpr const char* kScriptClassName = nullptr;
+template <>
+constexpr const char* kScriptClassName<FishScript> = "FishScript";
+template <>
+constexpr const char* kScriptClassName<BulletScript> = "BulletScript";
+template <>
+constexpr const char* kScriptClassName<GunScript> = "GunScript";
+
 template <class T>
 T* FarmFactory::Take(const std::string& prefabName, int limit, gh::lua::TableRef luaPeer) {
+  static_assert(kScriptClassName<T> != nullptr);
   gh::GameObject& object = GetObjectPool(prefabName, limit).Get();
   auto* script = object.GetComponent<T>();
   if (!script) {
-    Log().Error("Template {0} has no {1}", prefabName, typeid(T).name());
+    Log().Error("Template {0} has no {1}", prefabName, kScriptClassName<T>);
     ReturnGameObject(&object);
     return nullptr;
   }

@@ -25,6 +25,14 @@ TEST_F(FarmFactoryTest, AFullPoolDestroysWhatComesBack) {
   EXPECT_EQ(alive, 20u);
 }
 
+TEST_F(FarmFactoryTest, ATemplateWithoutItsScriptIsLoggedWithTheClassNameScriptsKnow) {
+  gh::LogCapture log;
+  EXPECT_EQ(FarmFactory::CreateFish("Bullet"), nullptr);
+  EXPECT_EQ(FarmFactory::CreateGun("FishSmall"), nullptr);
+  EXPECT_EQ(log.Count(gh::LogLevel::Error, "Template Bullet has no FishScript"), 1u);
+  EXPECT_EQ(log.Count(gh::LogLevel::Error, "Template FishSmall has no GunScript"), 1u);
+}
+
 TEST_F(FarmFactoryTest, PrepareFillsUpToTheLimitOnly) {
   FarmFactory::PrepareFish("FishSmall", 30);
   EXPECT_EQ(FarmFactory::FindPool("FishSmall")->idleCount(), 20);

@@ -7,7 +7,8 @@ int ConstructorDispatch(lua_State* L) {
   ClassInfo& info = *static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
   int count = lua_gettop(L);
   for (const Overload& candidate : info.constructors)
-    if (candidate.matches(L, 1, count)) return Guarded(L, [&] { return candidate.invoke(L, 1); });
+    if (candidate.matches(L, 1, count))
+      return Guarded(L, info.constructorInfo, [&] { return candidate.invoke(L, 1); });
   RaiseInvalidConstructorArguments(L, info.fullName);
 }
 

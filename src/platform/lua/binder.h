@@ -82,7 +82,7 @@ constexpr bool kIsVariable = std::is_pointer_v<P> && !std::is_function_v<std::re
 template <class G>
 int CallGetter(lua_State* L) {
   Bound<G>& bound = BoundOf<G>(L);
-  return Guarded(L, [&] {
+  return Guarded(L, bound.header.info, [&] {
     if constexpr (std::is_member_object_pointer_v<G>) {
       auto& self = lua::Check<typename MemberPointer<G>::Class&>(L, 1);
       PushResultValue(L, self.*(bound.f));
@@ -96,7 +96,7 @@ int CallGetter(lua_State* L) {
 template <class S>
 int CallSetter(lua_State* L) {
   Bound<S>& bound = BoundOf<S>(L);
-  return Guarded(L, [&] {
+  return Guarded(L, bound.header.info, [&] {
     if constexpr (std::is_member_object_pointer_v<S>) {
       auto& self = lua::Check<typename MemberPointer<S>::Class&>(L, 1);
       self.*(bound.f) = lua::Check<typename MemberPointer<S>::Value>(L, 2);
@@ -110,7 +110,7 @@ int CallSetter(lua_State* L) {
 template <class G>
 int CallStaticGetter(lua_State* L) {
   Bound<G>& bound = BoundOf<G>(L);
-  return Guarded(L, [&] {
+  return Guarded(L, bound.header.info, [&] {
     if constexpr (kIsVariable<G>) {
       PushResultValue(L, *bound.f);
       return 1;
@@ -123,7 +123,7 @@ int CallStaticGetter(lua_State* L) {
 template <class S>
 int CallStaticSetter(lua_State* L) {
   Bound<S>& bound = BoundOf<S>(L);
-  return Guarded(L, [&] {
+  return Guarded(L, bound.header.info, [&] {
     if constexpr (kIsVariable<S>) {
       *bound.f = lua::Check<std::remove_pointer_t<S>>(L, 1);
     } else {
@@ -300,6 +300,8 @@ class ClassBuilder : public MembersBuilder<ClassBuilder<T>> {
     static_assert(!std::is_base_of_v<Object, T>, "engine objects are created by their world");
     info_->constructors.push_back(
         Overload{&detail::ConstructorMatches<T, A...>, &detail::ConstructorInvoke<T, A...>});
+    if (!info_->constructorInfo)
+      info_->constructorInfo = context_->AddFunctionInfo(info_->fullName, "New", true);
     detail::PushConstructorDispatch(L_, *info_);
     detail::SetTableField(L_, info_->table, "New");
     return *this;

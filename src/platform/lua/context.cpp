@@ -326,8 +326,9 @@ ClassInfo& Context::StaticClassFor(lua_State* L, const std::string& fullName) {
   return info;
 }
 
-const FunctionInfo* Context::AddFunctionInfo(std::string owner, std::string name) {
-  return &functions_.emplace_back(FunctionInfo{std::move(owner), std::move(name)});
+const FunctionInfo* Context::AddFunctionInfo(std::string owner, std::string name,
+                                             bool constructor) {
+  return &functions_.emplace_back(FunctionInfo{std::move(owner), std::move(name), constructor});
 }
 
 bool Context::PushCachedObject(lua_State* L, std::uint64_t instanceId) {

@@ -26,8 +26,9 @@ namespace gh::lua {
 
 // Names of a bound operation, for error messages.
 struct FunctionInfo {
-  std::string owner;  // "Game.GameSocket"
-  std::string name;   // "SendMessage"
+  std::string owner;         // "Game.GameSocket"
+  std::string name;          // "SendMessage"
+  bool constructor = false;  // "New": its error is "invalid arguments to ctor method: ..."
 };
 
 // One candidate of an overloaded operation: tried when the argument count
@@ -60,6 +61,7 @@ struct ClassInfo {
   int staticSetters = LUA_NOREF;
   int metatable = LUA_NOREF;
   std::vector<Overload> constructors;
+  const FunctionInfo* constructorInfo = nullptr;  // names "New" in errors
 
   bool IsA(const ClassInfo* other) const {
     for (const ClassInfo* c = this; c; c = c->base)
@@ -98,7 +100,8 @@ class Context {
   ClassInfo* FindClass(const std::type_info& type) const;
   ClassInfo& StaticClassFor(lua_State* L, const std::string& fullName);
   // Names of bound operations live as long as the state.
-  const FunctionInfo* AddFunctionInfo(std::string owner, std::string name);
+  const FunctionInfo* AddFunctionInfo(std::string owner, std::string name,
+                                      bool constructor = false);
   // The class of callback and event objects.
   ClassInfo& CallbackClass() const { return *callbackClass_; }
   ClassInfo& EventClass() const { return *eventClass_; }

@@ -248,7 +248,7 @@ Bound<F>& BoundOf(lua_State* L) {
 template <class F>
 int CallBound(lua_State* L) {
   Bound<F>& bound = BoundOf<F>(L);
-  return Guarded(L, [&] { return Invoke(bound.f, L, 1); });
+  return Guarded(L, bound.header.info, [&] { return Invoke(bound.f, L, 1); });
 }
 
 template <size_t I, class... F>
@@ -265,8 +265,9 @@ int TryOverloads(std::tuple<F...>& candidates, lua_State* L, int count, const Fu
 template <class... F>
 int CallOverloads(lua_State* L) {
   Bound<OverloadSet<F...>>& bound = BoundOf<OverloadSet<F...>>(L);
-  return Guarded(
-      L, [&] { return TryOverloads<0>(bound.f.candidates, L, lua_gettop(L), bound.header.info); });
+  return Guarded(L, bound.header.info, [&] {
+    return TryOverloads<0>(bound.f.candidates, L, lua_gettop(L), bound.header.info);
+  });
 }
 
 }  // namespace detail

@@ -28,6 +28,12 @@ void RaiseInvalidConstructorArguments(lua_State* L, std::string_view fullName) {
   std::terminate();
 }
 
+void RaiseInvalidArguments(lua_State* L, const FunctionInfo* info) {
+  if (!info) luaL_error(L, "invalid arguments");
+  if (info->constructor) RaiseInvalidConstructorArguments(L, info->owner);
+  RaiseInvalidArguments(L, info->owner, info->name);
+}
+
 void RaiseTypeError(lua_State* L, int index, const char* expected) {
   luaL_typerror(L, index, expected);
   std::terminate();

@@ -1,12 +1,14 @@
 #pragma once
 // The two guards every binding uses, and the errors bindings raise.
 //
-// Guarded(L, body): runs a bound operation; a C++ exception it throws becomes
-// a Lua error. The message is copied into a fixed buffer inside the handler
-// and the Lua error is raised only after the catch block has ended, so no
-// exception is live while Lua unwinds. Only std::exception is caught: Lua's
-// own errors (C++ exceptions of the interpreter's types in both flavours)
-// pass through untouched, as they must.
+// Guarded(L, info, body): runs a bound operation; a C++ exception it throws
+// becomes a Lua error. The message is copied into a fixed buffer inside the
+// handler and the Lua error is raised only after the catch block has ended,
+// so no exception is live while Lua unwinds. Only std::exception is caught:
+// Lua's own errors (C++ exceptions of the interpreter's types in both
+// flavours) pass through untouched, as they must. InvalidArguments (an
+// argument that fits no parameter, thrown by the checks) becomes the
+// operation's standard error, named by `info`.
 //
 // GH_LUA_STACK_CHECK(L, delta): in debug builds, asserts at the end of the
 // scope that the stack grew by exactly `delta` (skipped while unwinding).
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "platform/lua/lua_api.h"
 
@@ -30,18 +33,40 @@ namespace gh::lua {
   std::terminate();  // lua_error does not return
 }
 
+struct FunctionInfo;
+
+// Thrown by argument checks for a value of the right Lua type that fits no
+// parameter (a fraction or an out-of-range number for an integer).
+class InvalidArguments : public std::exception {
+ public:
+  const char* what() const noexcept override { return "invalid arguments"; }
+};
+
+// "invalid arguments to method: Game.GameSocket.SendMessage", or to ctor
+// method for a constructor; "invalid arguments" without a name.
+[[noreturn]] void RaiseInvalidArguments(lua_State* L, const FunctionInfo* info);
+
 template <class F>
-int Guarded(lua_State* L, F&& body) {
+int Guarded(lua_State* L, const FunctionInfo* info, F&& body) {
   char message[512];
   size_t length = 0;
+  bool invalid = false;
   try {
     return body();
+  } catch (const InvalidArguments&) {
+    invalid = true;
   } catch (const std::exception& e) {
     const char* what = e.what();
     length = std::min(std::strlen(what), sizeof message - 1);
     std::memcpy(message, what, length);
   }
+  if (invalid) RaiseInvalidArguments(L, info);
   RaiseError(L, std::string_view(message, length));
+}
+
+template <class F>
+int Guarded(lua_State* L, F&& body) {
+  return Guarded(L, nullptr, std::forward<F>(body));
 }
 
 // "invalid arguments to method: Game.GameSocket.SendMessage"

@@ -2,16 +2,21 @@
 // Typed conversion between host values and Lua stack slots.
 //
 //   Is<T>(L, i)     does slot i hold something usable as a T? (never raises)
-//   Check<T>(L, i)  the T at slot i, or a Lua error naming the argument;
-//                   only inside bound operations (a protected context)
+//   Check<T>(L, i)  the T at slot i, or a Lua error naming the argument, or
+//                   InvalidArguments for a value that fits no parameter
+//                   (which Guarded turns into the operation's standard
+//                   error); only inside bound operations
 //   Get<T>(L, i)    the T at slot i, or the default of T (never raises); for
 //                   results of Lua calls made by the host
 //   Push(L, value)  pushes exactly one value
 //
-// Numbers: Lua numbers; an integer parameter truncates toward zero and wraps
-// into its width (a 32-bit id accepts -1 and 4294967295 alike), NaN and
-// values beyond both the signed and unsigned range are errors. Booleans
-// accept nil as false. Strings keep embedded zeros; byte arrays are Lua
+// Numbers: Lua numbers. An integer parameter takes only whole numbers within
+// its type's range (an int32 takes -2147483648 to 2147483647, a uint32 0 to
+// 4294967295): anything else raises the standard "invalid arguments to
+// method: ..." of the bound operation, and overload choice applies the same
+// test. Results of Lua calls read with Get truncate and wrap instead, and
+// answer 0 for NaN and values beyond both ranges. Booleans accept nil as
+// false. Strings keep embedded zeros; byte arrays are Lua
 // strings. Vectors and colours are tables with fields x, y, z, w (r, g, b, a),
 // or arrays. Enumerations are numbers. std::optional is nil or the value;
 // std::vector is an array table; std::map a table. Host objects, callbacks,
@@ -67,6 +72,18 @@ inline int AbsIndex(lua_State* L, int index) {
 
 namespace detail {
 
+// A whole number within T's range, exactly; false for anything else (NaN,
+// infinities and fractions included).
+template <class T>
+bool ToExactInteger(lua_Number n, T& out) {
+  constexpr int bits = std::numeric_limits<T>::digits;  // without the sign bit
+  const double low = std::is_signed_v<T> ? -std::ldexp(1.0, bits) : 0.0;
+  const double high = std::ldexp(1.0, bits);
+  if (!(n >= low && n < high) || std::trunc(n) != n) return false;
+  out = static_cast<T>(n);
+  return true;
+}
+
 // Truncates toward zero and wraps into T; false for NaN or a value outside
 // both the signed and the unsigned range of T's width.
 template <class T>
@@ -118,10 +135,13 @@ struct Type<bool> {
 
 template <class T>
 struct Type<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+  static bool Is(lua_State* L, int i) {
+    T out{};
+    return lua_type(L, i) == LUA_TNUMBER && detail::ToExactInteger(lua_tonumber(L, i), out);
+  }
   static T Check(lua_State* L, int i) {
     T out{};
-    if (!detail::ToInteger(luaL_checknumber(L, i), out)) luaL_argerror(L, i, "number out of range");
+    if (!detail::ToExactInteger(luaL_checknumber(L, i), out)) throw InvalidArguments();
     return out;
   }
   static T Get(lua_State* L, int i) {
@@ -145,7 +165,7 @@ struct Type<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <class T>
 struct Type<T, std::enable_if_t<std::is_enum_v<T>>> {
   using U = std::underlying_type_t<T>;
-  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+  static bool Is(lua_State* L, int i) { return Type<U>::Is(L, i); }
   static T Check(lua_State* L, int i) { return static_cast<T>(Type<U>::Check(L, i)); }
   static T Get(lua_State* L, int i) { return static_cast<T>(Type<U>::Get(L, i)); }
   static void Push(lua_State* L, T v) {

@@ -1,9 +1,12 @@
 // Classes, static classes, properties, overloads, constructors, host
 // objects, peers and errors, as scripts see them.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/engine/object.h"
 #include "platform/lua/lua_fixture.h"
@@ -123,6 +126,68 @@ TEST_F(BinderTest, OverloadsAreChosenByCountAndTypeAndReportMismatchesByFullName
   EXPECT_THAT(ErrorOf("c:Set(1, 2)"), EndsWith("invalid arguments to method: Test.Counter.Set"));
   EXPECT_THAT(ErrorOf("Test.Counter.Set(1)"),
               EndsWith("invalid arguments to method: Test.Counter.Set"));
+}
+
+// Every integer parameter takes whole numbers within its type's range;
+// anything else is the operation's standard error, and overloads are chosen
+// by the same test.
+TEST_F(BinderTest, IntegerParametersTakeOnlyWholeNumbersWithinTheirRange) {
+  Binder(state_)
+      .Module("Test")
+      .StaticClass("Ints")
+      .Function("I8", [](std::int8_t v) { return v; })
+      .Function("U16", [](std::uint16_t v) { return v; })
+      .Function("I32", [](std::int32_t v) { return v; })
+      .Function("U32", [](std::uint32_t v) { return v; })
+      .Function("I64", [](std::int64_t v) { return static_cast<double>(v); })
+      .Function("U64", [](std::uint64_t v) { return static_cast<double>(v); })
+      .Function("Level", [](LogLevel level) { return static_cast<int>(level); })
+      .Function("Maybe", [](std::optional<int> v) { return v.value_or(-1); })
+      .Function("Sum", [](std::vector<int> v) { return static_cast<int>(v.size()); })
+      .Function(
+          "Pick", [](int) { return std::string("int"); },
+          [](double) { return std::string("double"); })
+      .Function(
+          "Only", [](int) { return 1; }, [](const std::string&) { return 2; });
+  struct Case {
+    const char* call;
+    bool accepted;
+  } cases[] = {
+      {"I8(-128)", true},         {"I8(127)", true},       {"I8(128)", false},
+      {"I8(-129)", false},        {"U16(65535)", true},    {"U16(65536)", false},
+      {"U16(-1)", false},         {"I32(-2^31)", true},    {"I32(2^31 - 1)", true},
+      {"I32(2^31)", false},       {"I32(3e9)", false},     {"I32(2.5)", false},
+      {"I32(-0.5)", false},       {"I32(0/0)", false},     {"I32(1/0)", false},
+      {"I32(-1/0)", false},       {"I32(-0)", true},       {"I32('12')", true},
+      {"U32(4294967295)", true},  {"U32(2^32)", false},    {"U32(-5)", false},
+      {"I64(-2^63)", true},       {"I64(2^53 + 2)", true}, {"I64(2^63)", false},
+      {"U64(2^64 - 2^11)", true}, {"U64(2^64)", false},    {"U64(-1)", false},
+      {"Level(3)", true},         {"Level(1.5)", false},   {"Maybe(nil)", true},
+      {"Maybe(2)", true},         {"Maybe(2.5)", false},   {"Sum({1, 2})", true},
+      {"Sum({1, 2.5})", false},   {"Only(2.5)", false},    {"Only('x')", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    std::string error = ErrorOf(std::string("return Test.Ints.") + c.call);
+    if (c.accepted) {
+      EXPECT_EQ(error, "<no error>");
+    } else {
+      std::string name = c.call;
+      name = name.substr(0, name.find('('));
+      EXPECT_THAT(error, EndsWith("invalid arguments to method: Test.Ints." + name));
+    }
+  }
+  EXPECT_EQ(Eval<std::string>("Test.Ints.Pick(2)"), "int");
+  EXPECT_EQ(Eval<std::string>("Test.Ints.Pick(2.5)"), "double");
+  EXPECT_EQ(Eval<int>("Test.Ints.I8(-128)"), -128);
+  // Properties, constructors and instance methods alike.
+  EXPECT_THAT(ErrorOf("Test.Counter.New().value = 1.5"),
+              EndsWith("invalid arguments to method: Test.Counter.value"));
+  EXPECT_THAT(ErrorOf("Test.Counter.New(2^31)"),
+              EndsWith("invalid arguments to ctor method: Test.Counter.New"));
+  EXPECT_THAT(ErrorOf("Test.Counter.New():Add(0.25)"),
+              EndsWith("invalid arguments to method: Test.Counter.Add"));
+  EXPECT_NE(ErrorOf("Test.Ints.I32('x')").find("number expected, got string"), std::string::npos);
 }
 
 TEST_F(BinderTest, MethodsPropertiesAndOutParameters) {

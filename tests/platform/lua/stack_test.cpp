@@ -40,46 +40,20 @@ class StackTest : public LuaTest {
   }
 };
 
-TEST_F(StackTest, IntegersTruncateTowardZeroAndWrapIntoTheirWidth) {
-  struct Case {
-    const char* lua;
-    std::int64_t asInt32;
-    std::int64_t asUInt16;
-  } cases[] = {
-      {"0", 0, 0},
-      {"7.9", 7, 7},
-      {"-7.9", -7, 65529},
-      {"-1", -1, 65535},
-      {"4294967295", -1, 65535},  // beyond int32 but within uint32: wraps
-      {"2147483648", std::numeric_limits<std::int32_t>::min(), 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.lua);
-    std::int32_t i32 = 0;
-    std::uint16_t u16 = 0;
-    EXPECT_EQ(CheckValue(c.lua, i32), "");
-    EXPECT_EQ(i32, c.asInt32);
-    if (std::string_view(c.lua) != "4294967295" && std::string_view(c.lua) != "2147483648") {
-      EXPECT_EQ(CheckValue(c.lua, u16), "");
-      EXPECT_EQ(u16, c.asUInt16);
-    }
-  }
-}
-
-TEST_F(StackTest, IntegersRejectNaNAndValuesBeyondBothRanges) {
-  std::int32_t i32 = 0;
-  EXPECT_NE(CheckValue("0/0", i32).find("number out of range"), std::string::npos);
-  EXPECT_NE(CheckValue("4294967296", i32).find("number out of range"), std::string::npos);
-  EXPECT_NE(CheckValue("-2147483649", i32).find("number out of range"), std::string::npos);
-  EXPECT_NE(CheckValue("'x'", i32).find("number expected, got string"), std::string::npos);
-  std::uint64_t u64 = 0;
-  EXPECT_EQ(CheckValue("2^63", u64), "");
-  EXPECT_EQ(u64, std::uint64_t{1} << 63);
-  EXPECT_NE(CheckValue("2^64", u64).find("out of range"), std::string::npos);
-  // Lenient reads answer 0 instead.
-  EXPECT_EQ(Eval<std::int32_t>("0/0"), 0);
-  EXPECT_EQ(Eval<std::int32_t>("'12'"), 0);
+// Parameters take whole numbers within range only (binder_test); what the
+// host reads back from Lua calls is lenient.
+TEST_F(StackTest, IntegerReadsOfLuaResultsTruncateWrapOrAnswerZero) {
   EXPECT_EQ(Eval<std::int32_t>("12.5"), 12);
+  EXPECT_EQ(Eval<std::int32_t>("-7.9"), -7);
+  EXPECT_EQ(Eval<std::int32_t>("4294967295"), -1);
+  EXPECT_EQ(Eval<std::uint16_t>("-1"), 65535);
+  EXPECT_EQ(Eval<std::int32_t>("0/0"), 0);
+  EXPECT_EQ(Eval<std::int32_t>("2^40"), 0);
+  EXPECT_EQ(Eval<std::int32_t>("'12'"), 0);
+  std::int32_t i32 = 0;
+  EXPECT_NE(CheckValue("'x'", i32).find("number expected, got string"), std::string::npos);
+  EXPECT_EQ(CheckValue("-2147483648", i32), "");
+  EXPECT_EQ(i32, std::numeric_limits<std::int32_t>::min());
 }
 
 TEST_F(StackTest, StringsAndByteArraysKeepEmbeddedZeros) {
