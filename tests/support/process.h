@@ -9,10 +9,11 @@
 namespace gh::test {
 
 struct ProcessResult {
-  int exitCode = -1;     // -1 when killed by a signal or the time limit
+  int exitCode = -1;  // -1 when killed by a signal or the time limit
   bool timedOut = false;
-  std::string out;       // standard output
-  std::string err;       // standard error
+  std::string out;    // standard output
+  std::string err;    // standard error
+  long maxRssKb = 0;  // the child's peak resident memory
 };
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,

@@ -31,13 +31,19 @@ class DirectSocket final : public ISocketProtocol {
     if (callbacks_.OnConnect) callbacks_.OnConnect();
   }
   void Disconnect() override { Close(); }
-  void SendMessage(Bytes message) override { sent_.push_back(std::move(message)); }
+  SendResult SendMessage(Bytes message) override {
+    if (!open_) return SendResult::NotConnected;
+    sent_.push_back(std::move(message));
+    return SendResult::Queued;
+  }
 
-  // One received chunk; false when it ended the connection (a malformed frame).
+  // One received chunk; false when it ended the connection (a malformed
+  // frame). The owner's wish to pause reading is kept in Paused(): the
+  // caller decides whether to go on feeding.
   bool Feed(std::span<const std::uint8_t> chunk) {
     if (!open_) return false;
     try {
-      if (callbacks_.OnReceiveMessage) callbacks_.OnReceiveMessage(chunk);
+      if (callbacks_.OnReceiveMessage) paused_ = !callbacks_.OnReceiveMessage(chunk);
       return true;
     } catch (const std::exception&) {
       Close();
@@ -52,11 +58,14 @@ class DirectSocket final : public ISocketProtocol {
   }
 
   const std::vector<Bytes>& Sent() const { return sent_; }
+  bool Paused() const { return paused_; }
+  void ResumeReceive() override { paused_ = false; }
 
  private:
   SocketCallbacks callbacks_;
   std::vector<Bytes> sent_;
   bool open_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace Game

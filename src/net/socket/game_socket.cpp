@@ -113,30 +113,32 @@ void GameSocket::Reconnect(const std::string& name) {
   if (Client* client = FindSocket(name)) client->Reconnect();
 }
 
-void GameSocket::SendMessage(std::int16_t msgId, Bytes message) {
+bool GameSocket::SendMessage(std::int16_t msgId, Bytes message) {
   try {
-    Socket().SendMessage(msgId, std::move(message));
+    return Socket().SendMessage(msgId, std::move(message));
   } catch (const SocketException& e) {
     WriteConsoleLine(e.what());
     Logger().Error("SendMessage {0} fail!", msgId);
+    return false;
   }
 }
 
-void GameSocket::SendMessage(const std::string& name, std::int16_t head, Bytes message) {
+bool GameSocket::SendMessage(const std::string& name, std::int16_t head, Bytes message) {
   Client* client = FindSocket(name);
   if (!client) {
     Logger().Error("Cannot find socket with name " + name);
-    return;
+    return false;
   }
   if (!IsValid()) {
     Logger().Error("Network is not valid now!");
-    return;
+    return false;
   }
   try {
-    client->SendMessage(head, std::move(message));
+    return client->SendMessage(head, std::move(message));
   } catch (const SocketException& e) {
     WriteConsoleLine(e.what());
     Logger().Error("SendMessage {0} to {1} fail!", head, name);
+    return false;
   }
 }
 

@@ -66,8 +66,11 @@ class GameSocket final : public SocketManagerBase<std::int16_t, std::int16_t, By
   void Connect(const std::string& name, const std::string& host, int port);
   void Reconnect();
   void Reconnect(const std::string& name);
-  void SendMessage(std::int16_t msgId, Bytes message);
-  void SendMessage(const std::string& name, std::int16_t head, Bytes message);
+  // True when the frame was queued for sending; false when it was refused
+  // (no such client, no network, not connected, a body over MaxBodyLength,
+  // or the client's send queue is full), with nothing sent.
+  bool SendMessage(std::int16_t msgId, Bytes message);
+  bool SendMessage(const std::string& name, std::int16_t head, Bytes message);
   void Disconnect();
   void Disconnect(const std::string& name);
   void DisconnectAll();

@@ -6,7 +6,7 @@
 //   GameSocket.OnMessageReceived = function(id, body) end  -- body: a byte string
 //   GameSocket.OnSocketDisconnect = nil              -- removes every handler
 //   GameSocket.Connect("ws://127.0.0.1:9000/", 0)    -- the default client "Game"
-//   GameSocket.SendMessage(5, string.char(1, 2, 3))
+//   local queued = GameSocket.SendMessage(5, string.char(1, 2, 3))  -- false: refused
 //   GameSocket.SocketType = "TcpSocket"              -- transport of later Connects
 //   GameSocket.Connect("Lobby", "127.0.0.1", 9001)   -- a named client
 //   GameSocket.SendMessage("Lobby", 7, "hello")
@@ -77,10 +77,10 @@ void RegisterGameSocketLua(gh::lua::Binder& b) {
       .Function(
           "SendMessage",
           [](std::int16_t msgId, gh::Bytes message) {
-            Sockets().SendMessage(msgId, std::move(message));
+            return Sockets().SendMessage(msgId, std::move(message));
           },
           [](const std::string& name, std::int16_t head, gh::Bytes message) {
-            Sockets().SendMessage(name, head, std::move(message));
+            return Sockets().SendMessage(name, head, std::move(message));
           })
       .Function(
           "Disconnect", [] { Sockets().Disconnect(); },

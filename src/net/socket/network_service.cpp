@@ -84,3 +84,11 @@ boost::asio::ssl::context& NetworkService::Tls() {
 }
 
 }  // namespace Game
+
+namespace Game {
+
+const SocketSettings& NetworkSettings(NetworkService& network) {
+  return network.Settings();
+}
+
+}  // namespace Game

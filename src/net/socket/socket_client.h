@@ -9,9 +9,17 @@
 // Threads: the frame thread connects, sends, disconnects and drains; the
 // network thread runs the transport's callbacks (OnConnect, OnReceive,
 // OnDisconnect). They meet only in the queue, whose lock is held for one
-// enqueue or dequeue at a time, and in the atomic `isConnecting_` and
-// `receiving_` flags. The receive buffer belongs to the network thread while
-// a transport exists; Init and Purge touch it only when none does.
+// enqueue or dequeue (or one frame's batch) at a time, and in the atomic
+// `isConnecting_`, `receiving_` and `paused_` flags. The receive buffer
+// belongs to the network thread while a transport exists; Init and Purge
+// touch it only when none does.
+//
+// Memory: the queue counts what it holds (bodies plus a small overhead per
+// entry). Past SocketSettings::maxQueuedBytes the receive path asks the
+// transport to stop reading; the frame thread resumes it once half of that
+// has been taken out. A fast or hostile server then waits in its own send
+// buffer, and nothing received is dropped.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -21,12 +29,14 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "net/socket/byte_codec.h"
 #include "net/socket/byte_stream.h"
 #include "net/socket/receive_buffer.h"
 #include "net/socket/socket_head.h"
 #include "net/socket/socket_protocol.h"
+#include "net/socket/socket_settings.h"
 #include "net/socket/socket_types.h"
 #include "platform/log/logger.h"
 
@@ -41,8 +51,10 @@ class SocketClient {
     MR Message{};  // empty for Connected and Disconnected
   };
 
-  SocketClient(std::string name, NetworkService& network)
-      : name_(std::move(name)), network_(network) {}
+  // What one entry counts for against the queue bound besides its body.
+  static constexpr size_t EntryOverhead = 64;
+
+  SocketClient(std::string name, NetworkService& network);
   virtual ~SocketClient() { Disconnect(); }
   SocketClient(const SocketClient&) = delete;
   SocketClient& operator=(const SocketClient&) = delete;
@@ -64,6 +76,8 @@ class SocketClient {
     memStream_.Close();
     std::lock_guard lock(messagesMutex_);
     messages_.clear();
+    queuedBytes_ = 0;
+    paused_ = false;
   }
 
   template <class T>
@@ -77,30 +91,66 @@ class SocketClient {
 
   // The oldest queued entry, or none.
   std::optional<MessageInfo> NextMessage() {
-    std::lock_guard lock(messagesMutex_);
-    if (messages_.empty()) return std::nullopt;
-    std::optional<MessageInfo> info(std::move(messages_.front()));
-    messages_.pop_front();
+    std::optional<MessageInfo> info;
+    bool resume = false;
+    {
+      std::lock_guard lock(messagesMutex_);
+      if (messages_.empty()) return std::nullopt;
+      info.emplace(std::move(messages_.front()));
+      messages_.pop_front();
+      resume = TakenLocked(QueuedSize(*info));
+    }
+    if (resume) ResumeTransport();
     return info;
+  }
+  // Moves up to `max` of the oldest entries to the end of `out` under one
+  // lock: what a frame delivers.
+  void TakeMessages(std::vector<MessageInfo>& out, size_t max) {
+    bool resume = false;
+    {
+      std::lock_guard lock(messagesMutex_);
+      const size_t count = std::min(max, messages_.size());
+      size_t bytes = 0;
+      for (size_t i = 0; i < count; ++i) {
+        bytes += QueuedSize(messages_.front());
+        out.push_back(std::move(messages_.front()));
+        messages_.pop_front();
+      }
+      resume = TakenLocked(bytes);
+    }
+    if (resume) ResumeTransport();
   }
   size_t QueuedCount() const {
     std::lock_guard lock(messagesMutex_);
     return messages_.size();
   }
+  // What the queue counts against SocketSettings::maxQueuedBytes.
+  size_t QueuedBytes() const {
+    std::lock_guard lock(messagesMutex_);
+    return queuedBytes_;
+  }
+  // Whether the receive path has asked the transport to stop reading.
+  bool ReceivePaused() const { return paused_.load(std::memory_order_acquire); }
 
-  // Frames and sends one message; does nothing while not connected. A body
-  // the frame cannot carry throws SocketException and sends nothing.
-  void SendMessage(HS head, MS message);
+  // Frames and queues one message for sending. False, with nothing sent,
+  // while not connected, and when the client's unsent frames would pass
+  // SocketSettings::maxSendQueueBytes (logged once per connection). A body
+  // the frame cannot carry throws SocketException.
+  bool SendMessage(HS head, MS message);
 
-  // The receive path: appends a chunk and queues every whole frame in it.
-  // A malformed frame throws SocketException (the transport then closes the
-  // connection). Chunks that arrive while not connected are dropped.
-  void OnReceive(std::span<const std::uint8_t> bytes);
+  // The receive path: appends a chunk and queues every whole frame in it;
+  // answers whether the transport should go on reading. A malformed frame
+  // throws SocketException (the transport then closes the connection).
+  // Chunks that arrive while not connected are dropped.
+  bool OnReceive(std::span<const std::uint8_t> bytes);
 
   void PushMessage(SocketStatus status, HR head, MR message) {
     MessageInfo info{status, std::move(head), std::move(message)};
+    const size_t size = QueuedSize(info);
     std::lock_guard lock(messagesMutex_);
     messages_.push_back(std::move(info));
+    queuedBytes_ += size;
+    if (queuedBytes_ > maxQueuedBytes_) paused_.store(true, std::memory_order_release);
   }
 
   // Bytes kept for an incomplete frame (tests; receive context or idle only).
@@ -119,12 +169,34 @@ class SocketClient {
   // at the start of the first incomplete frame.
   void ParserMessages(ByteReader& reader);
 
+  static size_t QueuedSize(const MessageInfo& info) {
+    if constexpr (requires { info.Message.size(); })
+      return info.Message.size() + EntryOverhead;
+    else
+      return sizeof(MR) + EntryOverhead;
+  }
+  // Accounts for `bytes` taken out; true when reading should resume.
+  bool TakenLocked(size_t bytes) {
+    queuedBytes_ -= std::min(bytes, queuedBytes_);
+    if (!paused_.load(std::memory_order_relaxed) || queuedBytes_ > maxQueuedBytes_ / 2)
+      return false;
+    paused_.store(false, std::memory_order_release);
+    return true;
+  }
+  void ResumeTransport() {
+    if (client_) client_->ResumeReceive();
+  }
+
   std::string name_;
   NetworkService& network_;
   std::unique_ptr<ISocketProtocol> client_;
   ReceiveBuffer memStream_;
   mutable std::mutex messagesMutex_;
   std::deque<MessageInfo> messages_;
+  size_t queuedBytes_ = 0;  // under messagesMutex_
+  const size_t maxQueuedBytes_;
+  std::atomic<bool> paused_{false};  // written under messagesMutex_
+  bool sendRefusedLogged_ = false;   // frame thread; once per connection
   std::atomic<bool> isConnecting_{false};
   std::atomic<bool> receiving_{false};  // the current transport has opened and not ended
   std::optional<SocketType> conntectType_;
@@ -132,14 +204,30 @@ class SocketClient {
   int connectPort_ = 0;
 };
 
+// The settings of the connections a client makes (network_service.h is kept
+// out of this header).
+const SocketSettings& NetworkSettings(NetworkService& network);
+
 inline const gh::Logger& SocketLog() {
   static const gh::Logger logger("Socket");
   return logger;
 }
 
 template <class HS, class HR, class MS, class MR>
+SocketClient<HS, HR, MS, MR>::SocketClient(std::string name, NetworkService& network)
+    : name_(std::move(name)),
+      network_(network),
+      maxQueuedBytes_(NetworkSettings(network).maxQueuedBytes) {}
+
+template <class HS, class HR, class MS, class MR>
 void SocketClient<HS, HR, MS, MR>::Connect(SocketType socketType, std::string server, int port) {
   Disconnect();
+  {
+    // A new transport reads from the start; what is queued still counts.
+    std::lock_guard lock(messagesMutex_);
+    paused_ = false;
+  }
+  sendRefusedLogged_ = false;
   conntectType_ = socketType;
   conntectServer_ = std::move(server);
   connectPort_ = port;
@@ -157,7 +245,9 @@ void SocketClient<HS, HR, MS, MR>::Connect(SocketType socketType, std::string se
     receiving_ = false;
     PushMessage(SocketStatus::Disconnected, HR{}, MR{});
   };
-  callbacks.OnReceiveMessage = [this](std::span<const std::uint8_t> chunk) { OnReceive(chunk); };
+  callbacks.OnReceiveMessage = [this](std::span<const std::uint8_t> chunk) {
+    return OnReceive(chunk);
+  };
   client_->SetCallbacks(std::move(callbacks));
   client_->Connect(conntectServer_, connectPort_);
 }
@@ -184,20 +274,35 @@ void SocketClient<HS, HR, MS, MR>::Disconnect() {
 }
 
 template <class HS, class HR, class MS, class MR>
-void SocketClient<HS, HR, MS, MR>::SendMessage(HS head, MS message) {
-  if (!IsConnected()) return;
+bool SocketClient<HS, HR, MS, MR>::SendMessage(HS head, MS message) {
+  if (!IsConnected()) return false;
   Bytes body = MessageEncoder->Encode(std::move(message));
   Bytes frame;
   frame.reserve(body.size() + 4);
   ByteWriter writer(frame);
   SocketHeadWriter->Write(writer, head, static_cast<int>(std::min<size_t>(body.size(), INT32_MAX)));
   writer.WriteBytes(body);
-  client_->SendMessage(std::move(frame));
+  switch (client_->SendMessage(std::move(frame))) {
+    case SendResult::Queued:
+      return true;
+    case SendResult::QueueFull:
+      if (!sendRefusedLogged_) {
+        sendRefusedLogged_ = true;
+        SocketLog().Warning(
+            "Socket {0}: the server is not taking frames ({1} bytes unsent at most); sends are "
+            "refused while the queue is full",
+            name_, NetworkSettings(network_).maxSendQueueBytes);
+      }
+      return false;
+    case SendResult::NotConnected:
+      return false;
+  }
+  return false;
 }
 
 template <class HS, class HR, class MS, class MR>
-void SocketClient<HS, HR, MS, MR>::OnReceive(std::span<const std::uint8_t> bytes) {
-  if (!receiving_.load(std::memory_order_acquire) || !memStream_.IsOpen()) return;
+bool SocketClient<HS, HR, MS, MR>::OnReceive(std::span<const std::uint8_t> bytes) {
+  if (!receiving_.load(std::memory_order_acquire) || !memStream_.IsOpen()) return true;
   try {
     if (memStream_.Empty()) {
       // Nothing pending: parse the chunk where it lies and keep only its tail.
@@ -215,6 +320,7 @@ void SocketClient<HS, HR, MS, MR>::OnReceive(std::span<const std::uint8_t> bytes
     memStream_.Clear();
     throw;
   }
+  return !paused_.load(std::memory_order_acquire);
 }
 
 template <class HS, class HR, class MS, class MR>

@@ -17,8 +17,7 @@ void SocketLink::Opened() {
 bool SocketLink::Deliver(std::span<const std::uint8_t> chunk) {
   std::lock_guard lock(mutex_);
   if (detached_ || !open_.load(std::memory_order_relaxed)) return false;
-  if (callbacks_.OnReceiveMessage) callbacks_.OnReceiveMessage(chunk);
-  return true;
+  return !callbacks_.OnReceiveMessage || callbacks_.OnReceiveMessage(chunk);
 }
 
 void SocketLink::CloseLocked(bool force) {

@@ -22,7 +22,8 @@ class SocketLink {
   // The connection is open: marks it and calls OnConnect (unless cut).
   void Opened();
   // Hands one chunk on; an exception from the callback propagates (the
-  // caller closes the connection). False when the link is cut.
+  // caller closes the connection). False when reading should pause (the
+  // callback answered so) or stop (the link is cut).
   bool Deliver(std::span<const std::uint8_t> chunk);
   // Reports the end of the connection: OnDisconnect when it was open, or when
   // `force` (a failed attempt). At most one OnDisconnect per link.

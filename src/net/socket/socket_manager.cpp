@@ -48,6 +48,7 @@ void SocketManagerBase<HS, HR, MS, MR>::Purge() {
   if (isPurged_) return;
   isInited_ = false;
   isPurged_ = true;
+  ++purges_;
   OnPurge();
   for (auto& client : _sockets) client->Purge();
   network_->Stop();
@@ -69,11 +70,23 @@ void SocketManagerBase<HS, HR, MS, MR>::CheckNetWorkValid() {
 template <class HS, class HR, class MS, class MR>
 void SocketManagerBase<HS, HR, MS, MR>::CheckMessages() {
   // By index: a handler may create a client (appended) while this runs.
+  const std::uint64_t purges = purges_;
+  const size_t max = network_->Settings().maxMessagesPerFrame;
   for (size_t i = 0; i < _sockets.size(); ++i) {
     Client& client = *_sockets[i];
     const std::string name = client.Name();
-    while (auto info = client.NextMessage()) Raise(name, *info);
+    batch_.clear();
+    client.TakeMessages(batch_, max);
+    for (auto& info : batch_) {
+      Raise(name, info);
+      // Purged by a handler: what it had queued is gone, and so is the rest of this frame's.
+      if (purges_ != purges) {
+        batch_.clear();
+        return;
+      }
+    }
   }
+  batch_.clear();
 }
 
 template <class HS, class HR, class MS, class MR>

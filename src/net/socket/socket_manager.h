@@ -2,11 +2,17 @@
 // The manager of named socket clients: it owns the clients and the network
 // thread they share, and once per frame (Update, on the frame thread) first
 // disconnects clients whose connection dropped or whose network is gone, then
-// drains every client's queue and raises the manager's callbacks, client by
-// client in creation order, each client's entries in arrival order.
+// delivers every client's queued entries and raises the manager's callbacks,
+// client by client in creation order, each client's entries in arrival order.
+//
+// A frame delivers only what a client had queued when its turn came, and at
+// most SocketSettings::maxMessagesPerFrame entries of it: entries that arrive
+// while handlers run, or past the bound, wait for later frames. A flood then
+// costs a bounded time per frame, and frames keep coming.
 //
 // Lifecycle: new -> Init (network thread started, every client initialised,
 // OnInit) -> Purge (OnPurge, every client purged, network thread joined).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,6 +87,8 @@ class SocketManagerBase : public ISockectManager {
   void Raise(const std::string& name, typename Client::MessageInfo& info);
 
   gh::Logger logger_{"Socket"};
+  std::vector<typename Client::MessageInfo> batch_;  // one client's entries of this frame
+  std::uint64_t purges_ = 0;                         // a handler may purge the manager
   std::unique_ptr<NetworkService> network_;
   std::vector<std::unique_ptr<Client>> _sockets;  // creation order; never removed
   bool isInited_ = false;

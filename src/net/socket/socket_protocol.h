@@ -19,13 +19,21 @@ class NetworkService;
 
 struct SocketCallbacks {
   // One received chunk; the bytes are valid only during the call. An exception
-  // thrown here (a malformed frame) closes the connection.
-  std::function<void(std::span<const std::uint8_t>)> OnReceiveMessage;
+  // thrown here (a malformed frame) closes the connection. Answering false
+  // pauses reading until the owner calls ResumeReceive().
+  std::function<bool(std::span<const std::uint8_t>)> OnReceiveMessage;
   // The connection is established; before the first chunk.
   std::function<void()> OnConnect;
   // An established connection ended, or (WebSocket, and TCP here too) an
   // attempt failed. At most once per transport.
   std::function<void()> OnDisconnect;
+};
+
+// What became of a frame handed to a transport.
+enum class SendResult {
+  Queued,        // it will go out after the frames queued before it
+  NotConnected,  // no open connection
+  QueueFull,     // the unsent frames would pass SocketSettings::maxSendQueueBytes
 };
 
 class ISocketProtocol {
@@ -38,8 +46,11 @@ class ISocketProtocol {
   virtual void Connect(const std::string& server, int port) = 0;
   // Closes whatever exists; safe in every state.
   virtual void Disconnect() = 0;
-  // Sends one complete frame, without blocking.
-  virtual void SendMessage(Bytes message) = 0;
+  // Queues one complete frame for sending, without blocking.
+  virtual SendResult SendMessage(Bytes message) = 0;
+  // Reading was paused by OnReceiveMessage answering false: read again. Any
+  // thread; does nothing when not paused.
+  virtual void ResumeReceive() {}
 };
 
 // A transport class: its name and how to make one for a connection attempt.

@@ -12,6 +12,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
 #include "net/socket/console.h"
@@ -49,11 +50,21 @@ void SetIoTimeouts(tcp::socket& socket) {
 class TcpSocket::Session : public std::enable_shared_from_this<Session> {
  public:
   Session(NetworkService& network, std::shared_ptr<SocketLink> link)
-      : link_(std::move(link)), resolver_(network.Context()), socket_(network.Context()) {}
+      : network_(network),
+        link_(std::move(link)),
+        resolver_(network.Context()),
+        socket_(network.Context()),
+        connectDeadline_(network.Context()) {}
 
   void Start(std::string host, int port) {
     host_ = std::move(host);
     port_ = port;
+    const auto timeout = network_.Settings().connectTimeout;
+    connectDeadline_.expires_after(timeout);
+    connectDeadline_.async_wait([self = shared_from_this(), timeout](error_code ec) {
+      if (ec || self->closed_ || self->connected_) return;
+      self->Fail("no connection within " + std::to_string(timeout.count()) + " ms");
+    });
     resolver_.async_resolve(
         host_, std::to_string(port_),
         [self = shared_from_this()](error_code ec, tcp::resolver::results_type results) {
@@ -61,8 +72,20 @@ class TcpSocket::Session : public std::enable_shared_from_this<Session> {
         });
   }
 
+  // Frame thread: counts the frame against the bound before it is posted.
+  SendResult Reserve(std::size_t size) {
+    if (!connected_) return SendResult::NotConnected;
+    std::size_t unsent = unsentBytes_.load(std::memory_order_relaxed);
+    do {
+      if (unsent > 0 && unsent + size > network_.Settings().maxSendQueueBytes)
+        return SendResult::QueueFull;
+    } while (!unsentBytes_.compare_exchange_weak(unsent, unsent + size, std::memory_order_relaxed));
+    return SendResult::Queued;
+  }
+
   void Enqueue(Bytes frame) {
     if (closed_ || !connected_) {
+      unsentBytes_ -= frame.size();
       Log().Debug("Tcp Client stream is not writable");
       return;
     }
@@ -72,6 +95,13 @@ class TcpSocket::Session : public std::enable_shared_from_this<Session> {
 
   // The owner's Disconnect: the link is already cut.
   void Shutdown() { CloseSocket(); }
+
+  // Reading was paused by the owner's queue: read again.
+  void Resume() {
+    if (!readPaused_ || closed_ || !connected_) return;
+    readPaused_ = false;
+    Read();
+  }
 
   std::atomic<bool> connected_{false};
   std::atomic<int> family_{0};
@@ -96,6 +126,7 @@ class TcpSocket::Session : public std::enable_shared_from_this<Session> {
     if (closed_) return;
     if (ec) return Fail(ec.message());
     if (!socket_.is_open()) return Fail("Open socket fail");
+    connectDeadline_.cancel();
     error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
     SetIoTimeouts(socket_);
@@ -123,14 +154,19 @@ class TcpSocket::Session : public std::enable_shared_from_this<Session> {
       if (ec && ec != asio::error::eof) WriteConsoleLine("Socket receive fail: " + ec.message());
       return CloseFromLoop();
     }
+    bool more = true;
     try {
-      link_->Deliver(std::span<const std::uint8_t>(byteBuffer_.data(), count));
+      // The chunk is valid during the call only; the buffer is reused as it is.
+      more = link_->Deliver(std::span<const std::uint8_t>(byteBuffer_.data(), count));
     } catch (const std::exception& e) {
       WriteConsoleLine(std::string("Socket receive fail: ") + e.what());
       return CloseFromLoop();
     }
-    std::fill_n(byteBuffer_.begin(), count, std::uint8_t{0});
-    if (connected_) Read();
+    if (!connected_) return;
+    if (more)
+      Read();
+    else
+      readPaused_ = true;
   }
 
   void CloseFromLoop() {
@@ -145,12 +181,16 @@ class TcpSocket::Session : public std::enable_shared_from_this<Session> {
   }
 
   void OnWrite(error_code ec) {
+    unsentBytes_ -= outgoing_.front().size();
     outgoing_.pop_front();
     if (ec && ec != asio::error::operation_aborted)
       WriteConsoleLine("Socket send fail: " + ec.message());
     if (outgoing_.empty() || closed_) {
       writing_ = false;
-      if (closed_) outgoing_.clear();
+      if (closed_) {
+        for (const Bytes& frame : outgoing_) unsentBytes_ -= frame.size();
+        outgoing_.clear();
+      }
       return;
     }
     WriteNext();
@@ -162,19 +202,26 @@ class TcpSocket::Session : public std::enable_shared_from_this<Session> {
     connected_ = false;
     error_code ignored;
     resolver_.cancel();
+    connectDeadline_.cancel();
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
   }
 
+  NetworkService& network_;
   std::shared_ptr<SocketLink> link_;
   tcp::resolver resolver_;
   tcp::socket socket_;
+  asio::steady_timer connectDeadline_;
   std::string host_;
   int port_ = 0;
   std::array<std::uint8_t, MAX_READ> byteBuffer_{};
   std::deque<Bytes> outgoing_;
   bool writing_ = false;
   bool closed_ = false;
+  bool readPaused_ = false;
+
+ public:
+  std::atomic<std::size_t> unsentBytes_{0};  // reserved by sends, released once written or dropped
 };
 
 TcpSocket::TcpSocket(NetworkService& network) : network_(network) {}
@@ -213,11 +260,18 @@ void TcpSocket::Disconnect() {
   link_.reset();
 }
 
-void TcpSocket::SendMessage(Bytes message) {
-  if (!session_) return;
+SendResult TcpSocket::SendMessage(Bytes message) {
+  if (!session_ || !link_->IsOpen()) return SendResult::NotConnected;
+  SendResult result = session_->Reserve(message.size());
+  if (result != SendResult::Queued) return result;
   asio::post(network_.Context(), [session = session_, frame = std::move(message)]() mutable {
     session->Enqueue(std::move(frame));
   });
+  return result;
+}
+
+void TcpSocket::ResumeReceive() {
+  if (session_) asio::post(network_.Context(), [session = session_] { session->Resume(); });
 }
 
 }  // namespace Game

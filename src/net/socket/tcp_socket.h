@@ -5,7 +5,8 @@
 // writes whole frames one after another, all on the network thread.
 //
 // A failed attempt reports OnDisconnect (forced), so the client learns of it
-// the same way as with the WebSocket transport.
+// the same way as with the WebSocket transport; an attempt that has not
+// connected within SocketSettings::connectTimeout fails.
 #include <memory>
 #include <string>
 
@@ -30,7 +31,8 @@ class TcpSocket final : public ISocketProtocol {
   // `server` is a host name or an address literal.
   void Connect(const std::string& server, int port) override;
   void Disconnect() override;
-  void SendMessage(Bytes message) override;
+  SendResult SendMessage(Bytes message) override;
+  void ResumeReceive() override;
 
   // 4 or 6 once connected over IPv4 or IPv6, else 0.
   int AddressFamily() const;

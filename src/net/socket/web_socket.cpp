@@ -18,6 +18,7 @@
 
 #include "net/socket/console.h"
 #include "net/socket/network_service.h"
+#include "net/socket/teardown_watch.h"
 #include "net/socket/websocket_uri.h"
 #include "platform/log/logger.h"
 
@@ -36,10 +37,6 @@ const gh::Logger& Log() {
   static const gh::Logger logger("WebSocket");
   return logger;
 }
-
-// Bounds the opening and closing handshakes (and the TCP connect), so that a
-// silent server cannot hold an attempt or a close forever.
-constexpr auto HandshakeTimeout = std::chrono::seconds(30);
 
 void ReportError(const std::string& text) {
   WriteConsoleLine(text);
@@ -108,17 +105,24 @@ class WebSocket::Session : public std::enable_shared_from_this<Session> {
   virtual void Start(std::optional<WebSocketUri> uri, std::string error) = 0;
   // The owner's Disconnect; the link is already cut.
   void CloseByOwner() { FinishClose("Disconnect"); }
+  // Reading was paused by the owner's queue: read again.
+  virtual void Resume() = 0;
 
   // Appends a frame and starts the send loop when none runs.
-  void Send(Bytes frame) {
+  SendResult Send(Bytes frame) {
     bool start = false;
     {
       std::lock_guard lock(messagesMutex_);
+      if (State() != WebSocketState::Open) return SendResult::NotConnected;
+      if (unsentBytes_ > 0 && unsentBytes_ + frame.size() > network_.Settings().maxSendQueueBytes)
+        return SendResult::QueueFull;
+      unsentBytes_ += frame.size();
       messages_.push_back(std::move(frame));
       start = !isSendingMessages_;
       if (start) isSendingMessages_ = true;
     }
     if (start) asio::post(network_.Context(), [self = shared_from_this()] { self->SendNext(); });
+    return SendResult::Queued;
   }
 
   WebSocketState State() const { return state_.load(std::memory_order_acquire); }
@@ -157,6 +161,8 @@ class WebSocket::Session : public std::enable_shared_from_this<Session> {
   }
 
   void Release(const std::string& reason) {
+    if (released_) return;
+    released_ = true;
     CloseTransport();
     if (State() != WebSocketState::Aborted) SetState(WebSocketState::Closed);
     Log().Debug("WebSocket close with reason: {0}", reason);
@@ -165,13 +171,6 @@ class WebSocket::Session : public std::enable_shared_from_this<Session> {
   void Opened() {
     SetState(WebSocketState::Open);
     link_->Opened();
-    bool start = false;
-    {
-      std::lock_guard lock(messagesMutex_);
-      start = !isSendingMessages_ && !messages_.empty();
-      if (start) isSendingMessages_ = true;
-    }
-    if (start) SendNext();
   }
 
   void SendNext() {
@@ -188,11 +187,15 @@ class WebSocket::Session : public std::enable_shared_from_this<Session> {
   }
 
   void OnWritten(error_code ec) {
-    if (ec) {
-      if (!closing_) ReportError("WebSocket send fail: " + ec.message());
+    {
       std::lock_guard lock(messagesMutex_);
-      isSendingMessages_ = false;
-      return;
+      unsentBytes_ -= current_.size();
+      Bytes().swap(current_);  // a big frame's memory goes now, not with the next one
+      if (ec) {
+        isSendingMessages_ = false;
+        if (!closing_) ReportError("WebSocket send fail: " + ec.message());
+        return;
+      }
     }
     SendNext();
   }
@@ -201,24 +204,29 @@ class WebSocket::Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<SocketLink> link_;
   std::string server_;
   bool closing_ = false;
+  bool released_ = false;
   std::atomic<WebSocketState> state_{WebSocketState::None};
 
  private:
   std::mutex messagesMutex_;
   std::deque<Bytes> messages_;
+  std::size_t unsentBytes_ = 0;  // queued and being written
   bool isSendingMessages_ = false;
   Bytes current_;  // the frame being written
 };
 
 template <bool Secure>
 class WebSocketSession final : public WebSocket::Session {
-  using Next = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+  using Tls = beast::ssl_stream<beast::tcp_stream>;
+  using Next = TeardownWatch<std::conditional_t<Secure, Tls, beast::tcp_stream>>;
   using Stream = websocket::stream<Next>;
 
  public:
   WebSocketSession(NetworkService& network, std::shared_ptr<SocketLink> link, std::string server)
       : Session(network, std::move(link)),
         resolver_(network.Context()),
+        connectDeadline_(network.Context()),
+        closeDeadline_(network.Context()),
         keepAlive_(network.Context()),
         byteBuffer_(WebSocket::MAX_READ) {
     server_ = std::move(server);
@@ -237,10 +245,27 @@ class WebSocketSession final : public WebSocket::Session {
     } catch (const std::exception& e) {
       return Fail(e.what());
     }
+    // Raw `this`: the stream and its callbacks live and die with the session.
+    ws_->next_layer().OnTeardown([this] { ArmCloseDeadline(); });
+    ws_->control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind == websocket::frame_type::close) receivedClose_ = true;
+    });
+    const auto timeout = network_.Settings().connectTimeout;
+    connectDeadline_.expires_after(timeout);
+    connectDeadline_.async_wait([self = Self(), timeout](error_code ec) {
+      if (ec || self->closing_ || self->State() == WebSocketState::Open) return;
+      self->Fail("no connection within " + std::to_string(timeout.count()) + " ms");
+    });
     resolver_.async_resolve(uri_.host, uri_.port,
                             [self = Self()](error_code ec, tcp::resolver::results_type results) {
                               self->OnResolve(ec, std::move(results));
                             });
+  }
+
+  void Resume() override {
+    if (!readPaused_ || closing_ || State() != WebSocketState::Open) return;
+    readPaused_ = false;
+    Read();
   }
 
  private:
@@ -253,7 +278,6 @@ class WebSocketSession final : public WebSocket::Session {
     if (closing_) return;
     if (ec) return Fail(ec.message());
     if (results.empty()) return Fail("Invalid host");
-    Lowest().expires_after(HandshakeTimeout);
     Lowest().async_connect(
         results, [self = Self()](error_code ec, const tcp::endpoint&) { self->OnConnect(ec); });
   }
@@ -264,7 +288,7 @@ class WebSocketSession final : public WebSocket::Session {
     error_code ignored;
     Lowest().socket().set_option(tcp::no_delay(true), ignored);
     if constexpr (Secure) {
-      auto& tls = ws_->next_layer();
+      auto& tls = ws_->next_layer().next_layer();
       asio::ip::make_address(uri_.host, ignored);
       if (ignored && !SSL_set_tlsext_host_name(tls.native_handle(), uri_.host.c_str()))
         return Fail("cannot set the TLS server name");
@@ -279,15 +303,18 @@ class WebSocketSession final : public WebSocket::Session {
     }
   }
 
-  void Handshake() {
-    Lowest().expires_never();
+  void SetTimeouts(std::chrono::milliseconds handshake) {
     websocket::stream_base::timeout timeout{};
-    timeout.handshake_timeout = HandshakeTimeout;
+    timeout.handshake_timeout = handshake;
     // Keep-alive runs on a timer of its own (KeepAlive below): the stream's
     // idle timeout would re-arm a timer on every read.
     timeout.idle_timeout = websocket::stream_base::none();
     timeout.keep_alive_pings = false;
     ws_->set_option(timeout);
+  }
+
+  void Handshake() {
+    SetTimeouts(network_.Settings().connectTimeout);
     ws_->read_message_max(network_.Settings().maxMessageSize);
     ws_->binary(true);
     ws_->async_handshake(uri_.HostHeader(), uri_.target,
@@ -298,6 +325,7 @@ class WebSocketSession final : public WebSocket::Session {
     if (closing_) return;
     if (ec) return Fail(ec.message());
     if (!ws_->is_open()) return Fail("Open socket fail");
+    connectDeadline_.cancel();
     Opened();
     Read();
     ArmKeepAlive();
@@ -327,6 +355,23 @@ class WebSocketSession final : public WebSocket::Session {
     }
   }
 
+  // Bounds every closing handshake from its first step: once it is armed,
+  // the connection is cut when it expires, whichever side began the close.
+  void ArmCloseDeadline() {
+    if (closeArmed_ || released_) return;
+    closeArmed_ = true;
+    const auto timeout = network_.Settings().closeTimeout;
+    closeDeadline_.expires_after(timeout);
+    closeDeadline_.async_wait([self = Self(), timeout](error_code ec) {
+      if (ec || self->released_) return;
+      self->closeTimedOut_ = true;
+      Log().Warning("WebSocket {0}: the closing handshake did not finish within {1} ms; cut off",
+                    self->server_, timeout.count());
+      error_code ignored;
+      self->Lowest().socket().close(ignored);
+    });
+  }
+
   void Read() {
     ws_->async_read_some(asio::buffer(byteBuffer_.data(), byteBuffer_.size()),
                          [self = Self()](error_code ec, size_t count) { self->OnRead(ec, count); });
@@ -334,25 +379,31 @@ class WebSocketSession final : public WebSocket::Session {
 
   void OnRead(error_code ec, size_t count) {
     if (closing_) return;
-    if (ec == websocket::error::closed) {
+    if (ec == websocket::error::closed || (ec && receivedClose_)) {
       SetState(WebSocketState::CloseReceived);
       Log().Debug("WebSocket closed in StartReceiveMessage because of {0}",
                   CloseStatusName(ws_->reason().code));
       return CloseFromLoop(std::string("WebSocket changed to state ") + ToString(State()));
     }
     if (ec) {
-      ReportError("WebSocket receive fail: " + ec.message());
+      ReportError("WebSocket receive fail: " +
+                  (closeTimedOut_ ? std::string("the closing handshake timed out") : ec.message()));
       return CloseFromLoop("Receive message fail");
     }
     receivedSinceTick_ = true;
+    bool more = true;
     try {
-      link_->Deliver(std::span<const std::uint8_t>(byteBuffer_.data(), count));
+      // The chunk is valid during the call only; the buffer is reused as it is.
+      more = link_->Deliver(std::span<const std::uint8_t>(byteBuffer_.data(), count));
     } catch (const std::exception& e) {
       ReportError(std::string("WebSocket receive fail: ") + e.what());
       return CloseFromLoop("Receive message fail");
     }
-    std::fill_n(byteBuffer_.begin(), count, std::uint8_t{0});
-    if (State() == WebSocketState::Open) Read();
+    if (State() != WebSocketState::Open) return;
+    if (more)
+      Read();
+    else
+      readPaused_ = true;
   }
 
   void Write(const Bytes& frame) override {
@@ -364,10 +415,12 @@ class WebSocketSession final : public WebSocket::Session {
 
   void StartClosingHandshake(std::string reason) override {
     keepAlive_.cancel();
+    ArmCloseDeadline();
     if (pinging_) {
       pendingClose_ = std::move(reason);
       return;
     }
+    SetTimeouts(network_.Settings().closeTimeout);
     ws_->async_close(websocket::close_reason(websocket::close_code::none),
                      [self = Self(), reason = std::move(reason)](error_code ec) {
                        if (ec) WriteConsoleLine("WebSocket close fail: " + ec.message());
@@ -377,6 +430,8 @@ class WebSocketSession final : public WebSocket::Session {
 
   void CloseTransport() override {
     resolver_.cancel();
+    connectDeadline_.cancel();
+    closeDeadline_.cancel();
     keepAlive_.cancel();
     if (ws_) {
       error_code ignored;
@@ -385,9 +440,15 @@ class WebSocketSession final : public WebSocket::Session {
   }
 
   tcp::resolver resolver_;
+  asio::steady_timer connectDeadline_;
+  asio::steady_timer closeDeadline_;
   asio::steady_timer keepAlive_;
   bool receivedSinceTick_ = false;
   bool pinging_ = false;
+  bool readPaused_ = false;
+  bool receivedClose_ = false;
+  bool closeArmed_ = false;
+  bool closeTimedOut_ = false;
   std::optional<std::string> pendingClose_;
   WebSocketUri uri_;
   std::optional<Stream> ws_;
@@ -433,8 +494,12 @@ void WebSocket::Disconnect() {
   link_.reset();
 }
 
-void WebSocket::SendMessage(Bytes message) {
-  if (session_) session_->Send(std::move(message));
+SendResult WebSocket::SendMessage(Bytes message) {
+  return session_ ? session_->Send(std::move(message)) : SendResult::NotConnected;
+}
+
+void WebSocket::ResumeReceive() {
+  if (session_) asio::post(network_.Context(), [session = session_] { session->Resume(); });
 }
 
 }  // namespace Game

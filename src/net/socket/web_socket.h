@@ -43,7 +43,8 @@ class WebSocket final : public ISocketProtocol {
   // `server` is the whole URI ("ws://127.0.0.1:9000/game"); `port` is ignored.
   void Connect(const std::string& server, int port) override;
   void Disconnect() override;
-  void SendMessage(Bytes message) override;
+  SendResult SendMessage(Bytes message) override;
+  void ResumeReceive() override;
 
   WebSocketState State() const;
 

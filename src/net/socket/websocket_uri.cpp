@@ -18,6 +18,20 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// The text as a log line may show it: control bytes and spaces escaped.
+std::string Shown(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c > 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out.append("\\x").append(1, kHex[c >> 4]).append(1, kHex[c & 0x0F]);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string WebSocketUri::HostHeader() const {
@@ -33,9 +47,12 @@ std::string WebSocketUri::HostHeader() const {
 
 std::optional<WebSocketUri> ParseWebSocketUri(std::string_view text, std::string& error) {
   auto fail = [&](std::string why) -> std::optional<WebSocketUri> {
-    error.assign("Invalid URI '").append(text).append("': ").append(why);
+    error.assign("Invalid URI '").append(Shown(text)).append("': ").append(why);
     return std::nullopt;
   };
+  // They would end the request line (or split it) of the opening handshake.
+  if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; }))
+    return fail("spaces and control characters are not allowed");
   WebSocketUri uri;
   auto schemeEnd = text.find("://");
   if (schemeEnd == std::string_view::npos) return fail("no scheme");

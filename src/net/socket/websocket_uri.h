@@ -15,7 +15,9 @@ struct WebSocketUri {
   std::string HostHeader() const;
 };
 
-// Empty, with `error` set, when the text is not a ws:// or wss:// URI.
+// Empty, with `error` set, when the text is not a ws:// or wss:// URI, or
+// holds a space or a control character anywhere (CR and LF would end the
+// request line of the opening handshake).
 std::optional<WebSocketUri> ParseWebSocketUri(std::string_view text, std::string& error);
 
 }  // namespace Game

@@ -53,9 +53,12 @@ TEST_F(LuaGameSocketTest, AScriptConnectsSendsReceivesAndDisconnects) {
       note("message " .. id .. " [" .. table.concat(bytes, " ") .. "]")
     end
   )");
+  EXPECT_FALSE(Eval<bool>("GameSocket.SendMessage(1, 'not connected yet')"));
   Run("GameSocket.Connect('" + ws.Url("/game") + "', 0)");
   ASSERT_TRUE(TickUntilSeen(1));
-  Run("GameSocket.SendMessage(-7, string.char(0, 1, 255))");
+  EXPECT_FALSE(Eval<bool>("GameSocket.SendMessage(1, string.rep('x', 65534))"));
+  EXPECT_FALSE(Eval<bool>("GameSocket.SendMessage('Nobody', 1, '')"));
+  EXPECT_TRUE(Eval<bool>("GameSocket.SendMessage(-7, string.char(0, 1, 255))"));
   ASSERT_TRUE(TickUntilSeen(2));
   Run("GameSocket.SocketType = 'TcpSocket'");
   EXPECT_EQ(Eval<std::string>("GameSocket.SocketType"), "TcpSocket");

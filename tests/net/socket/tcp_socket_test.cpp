@@ -142,7 +142,7 @@ TEST_F(TcpSocketTest, ReceiveFailureClosesTheConnection) {
   gh::test::TcpTestServer server;
   socket = std::make_unique<TcpSocket>(network);
   auto callbacks = recorder.Callbacks();
-  callbacks.OnReceiveMessage = [](std::span<const std::uint8_t>) {
+  callbacks.OnReceiveMessage = [](std::span<const std::uint8_t>) -> bool {
     throw SocketException("Malformed frame");
   };
   socket->SetCallbacks(callbacks);

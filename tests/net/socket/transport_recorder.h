@@ -1,6 +1,7 @@
 #pragma once
 // Records what a transport reports through its callbacks, with the thread
 // each callback ran on, for the transport tests.
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@ class TransportRecorder {
     callbacks.OnDisconnect = [this] { Add({"disconnect", {}, std::this_thread::get_id()}); };
     callbacks.OnReceiveMessage = [this](std::span<const std::uint8_t> chunk) {
       Add({"chunk", Bytes(chunk.begin(), chunk.end()), std::this_thread::get_id()});
+      return !pauseAfterChunk_.load();
     };
     return callbacks;
   }
@@ -46,6 +48,9 @@ class TransportRecorder {
       if (e.kind == "chunk") out.insert(out.end(), e.bytes.begin(), e.bytes.end());
     return out;
   }
+  // Each chunk then asks the transport to stop reading until ResumeReceive.
+  void PauseAfterEachChunk(bool on) { pauseAfterChunk_ = on; }
+
   void Reset() {
     std::lock_guard lock(mutex_);
     events_.clear();
@@ -65,6 +70,7 @@ class TransportRecorder {
   }
   mutable std::mutex mutex_;
   std::vector<Event> events_;
+  std::atomic<bool> pauseAfterChunk_{false};
 };
 
 }  // namespace Game::test

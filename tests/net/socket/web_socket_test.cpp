@@ -57,6 +57,18 @@ TEST(WebSocketUri, ParsesTheServerAddress) {
   }
 }
 
+TEST(WebSocketUri, RefusesSpacesAndControlCharactersAnywhere) {
+  for (const char* text : {"ws://h/a b", "ws://h/a\r\nX-Injected: 1", "ws://h/\t", "ws://h\x7f/",
+                           "ws://h/?q=\n", " ws://h/"}) {
+    SCOPED_TRACE(text);
+    std::string error;
+    EXPECT_FALSE(ParseWebSocketUri(text, error).has_value());
+    EXPECT_NE(error.find("spaces and control characters are not allowed"), std::string::npos);
+    // The log line stays one line.
+    EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << error;
+  }
+}
+
 class WebSocketTest : public ::testing::Test {
  protected:
   void SetUp() override { network->Start(); }
@@ -163,6 +175,13 @@ TEST_F(WebSocketTest, InvalidUriIsAFailedConnect) {
   Open("tcp://127.0.0.1:1/");
   ASSERT_TRUE(recorder.WaitFor("disconnect"));
   ASSERT_TRUE(WaitUntil([&] { return logs.Contains("Invalid URI"); }));
+  // A path that would split the request line never reaches the server.
+  gh::test::WsTestServer server;
+  recorder.Reset();
+  Open(server.Url("/game\r\nX-Injected: yes"));
+  ASSERT_TRUE(recorder.WaitFor("disconnect"));
+  EXPECT_EQ(recorder.Count("connect"), 0u);
+  EXPECT_EQ(server.Accepted(), 0u);
 }
 
 TEST_F(WebSocketTest, DisconnectReportsOnTheCallersThreadThenCloses) {
@@ -194,7 +213,7 @@ TEST_F(WebSocketTest, MalformedFrameClosesWithOneReport) {
   gh::test::WsTestServer server;
   socket = std::make_unique<WebSocket>(*network);
   auto callbacks = recorder.Callbacks();
-  callbacks.OnReceiveMessage = [](std::span<const std::uint8_t>) {
+  callbacks.OnReceiveMessage = [](std::span<const std::uint8_t>) -> bool {
     throw SocketException("Malformed frame");
   };
   socket->SetCallbacks(callbacks);
