@@ -101,6 +101,10 @@ class EventListener {
 
   void Call(const EventContextPtr& context) const { event_.Invoke(context); }
 
+  // The lifetime of the object whose listener this is (scripts holding the
+  // listener see it as destroyed with its object).
+  std::shared_ptr<Lifetime> ownerLifetime;
+
  private:
   Event<void(EventContextPtr)> event_;
 };

@@ -146,7 +146,10 @@ std::string GObject::resourceURL() const {
 EventListener& GObject::Listener(EventType type) {
   if (!listeners_) listeners_ = std::make_unique<decltype(listeners_)::element_type>();
   auto& slot = (*listeners_)[static_cast<size_t>(type)];
-  if (!slot) slot = std::make_unique<EventListener>();
+  if (!slot) {
+    slot = std::make_unique<EventListener>();
+    slot->ownerLifetime = LifetimeToken();
+  }
   return *slot;
 }
 

@@ -40,6 +40,7 @@ class Transition {
 
   const std::string name;
   std::vector<Item> items;
+  GComponent& owner() const { return *owner_; }
 
   void Play(Callback<void()> onComplete = {}, int times = 1, float delay = 0);
   // Stops; with setToComplete every item jumps to its end value first.

@@ -21,6 +21,8 @@ void LuaBinder::Bind(gh::lua::State& state) {
   gh::RegisterApplicationLua(b);
   gh::RegisterSceneLua(b);
   gh::RegisterRandomLua(b);
+  gh::ui::RegisterUILua(b);
+  gh::RegisterUIModuleLua(b);
   RegisterEventsLua(b);
   RegisterInjectableScriptLua(b);
   RegisterHttpLua(b);

@@ -7,11 +7,15 @@ class Binder;
 }
 
 namespace gh {
-void RegisterPhysics2DLua(lua::Binder& b);  // platform/physics2d/lua_physics2d.cpp
+void RegisterPhysics2DLua(lua::Binder& b);    // platform/physics2d/lua_physics2d.cpp
 void RegisterApplicationLua(lua::Binder& b);  // platform/engine/lua_application.cpp
 void RegisterSceneLua(lua::Binder& b);        // platform/engine/lua_scene.cpp
 void RegisterRandomLua(lua::Binder& b);       // platform/engine/lua_random.cpp
+void RegisterUIModuleLua(lua::Binder& b);     // platform/framework/lua_ui_module.cpp
+namespace ui {
+void RegisterUILua(lua::Binder& b);  // platform/ui/lua_ui.cpp
 }
+}  // namespace gh
 
 namespace Game {
 
