@@ -36,9 +36,10 @@ void DisplayObject::AddChildAt(DisplayObject& child, int index) {
 }
 
 void DisplayObject::RemoveChild(DisplayObject& child) {
-  auto it = std::find(children_.begin(), children_.end(), &child);
-  if (it == children_.end()) return;
-  children_.erase(it);
+  // From the back: a disposed container's children go from the last one.
+  auto it = std::find(children_.rbegin(), children_.rend(), &child);
+  if (it == children_.rend()) return;
+  children_.erase(std::next(it).base());
   child.parent_ = nullptr;
 }
 

@@ -61,7 +61,7 @@ void GButton::ConstructFromXML(const nlohmann::json& d) {
 
 void GButton::Setup(const nlohmann::json& d) {
   GLabel::Setup(d);
-  if (json_fields::Has(d, "selected")) SetSelected(json_fields::Boolean(d, "selected", false));
+  if (json_fields::Find(d, "selected")) SetSelected(json_fields::Boolean(d, "selected", false));
 }
 
 }  // namespace gh::ui

@@ -96,7 +96,13 @@ void GComponent::RemoveChildren(int begin, int end) {
 }
 
 std::unique_ptr<GObject> GComponent::Detach(GObject& child) {
-  int index = GetChildIndex(child);
+  // From the back: disposing a component's children goes from its last one.
+  int index = -1;
+  for (int i = numChildren() - 1; i >= 0; --i)
+    if (children_[static_cast<size_t>(i)].get() == &child) {
+      index = i;
+      break;
+    }
   if (index < 0) return nullptr;
   auto owned = std::move(children_[static_cast<size_t>(index)]);
   children_.erase(children_.begin() + index);
@@ -140,8 +146,17 @@ void GComponent::EnsureBoundsCorrect() {
 void GComponent::Setup(const nlohmann::json& d) {
   GObject::Setup(d);
   using namespace json_fields;
-  if (Has(d, "opaque")) SetOpaque(Boolean(d, "opaque", false));
-  if (Has(d, "overflow")) SetClipChildren(String(d, "overflow") != "visible");
+  static constexpr std::string_view kKeys[] = {"opaque", "overflow"};
+  const nlohmann::json* found[2];
+  Scan(d, kKeys, found);
+  if (const nlohmann::json* v = found[0]) {
+    if (!v->is_boolean()) WrongType("opaque", "true or false");
+    SetOpaque(v->get<bool>());
+  }
+  if (const nlohmann::json* v = found[1]) {
+    if (!v->is_string()) WrongType("overflow", "a string");
+    SetClipChildren(v->get_ref<const std::string&>() != "visible");
+  }
 }
 
 std::unique_ptr<DisplayObject> GComponent::CreateDisplayObject() {
@@ -164,7 +179,7 @@ void GComponent::PropagateStage(GObject& object, bool onStage) {
   ObjectRef<GObject> ref(object);
   object.SetOnStage(onStage);
   if (!ref) return;
-  if (auto* com = dynamic_cast<GComponent*>(&object)) {
+  if (GComponent* com = object.asCom()) {
     for (int i = 0; i < com->numChildren(); ++i) {
       GObject* child = com->GetChildAt(i);
       if (child && child->onStage() != onStage) PropagateStage(*child, onStage);

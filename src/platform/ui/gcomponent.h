@@ -71,6 +71,7 @@ class GComponent : public GObject {
 
   void EnsureBoundsCorrect() override;
   void Setup(const nlohmann::json& description) override;
+  GComponent* asCom() override { return this; }
 
  protected:
   std::unique_ptr<DisplayObject> CreateDisplayObject() override;

@@ -38,8 +38,9 @@ void GGraph::SetColor(Color color) {
 void GGraph::Setup(const nlohmann::json& d) {
   GObject::Setup(d);
   using namespace json_fields;
-  if (Has(d, "color")) {
-    auto c = ParseColor(String(d, "color"));
+  if (const nlohmann::json* v = Find(d, "color")) {
+    if (!v->is_string()) WrongType("color", "a string");
+    auto c = ParseColor(v->get_ref<const std::string&>());
     if (!c) throw PackageError("field 'color' must be #rrggbb or #aarrggbb");
     SetColor(*c);
   }

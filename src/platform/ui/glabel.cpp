@@ -35,8 +35,18 @@ void GLabel::ConstructFromXML(const nlohmann::json& d) {
 
 void GLabel::Setup(const nlohmann::json& d) {
   GComponent::Setup(d);
-  if (json_fields::Has(d, "title")) SetTitle(json_fields::String(d, "title"));
-  if (json_fields::Has(d, "icon")) SetIcon(json_fields::String(d, "icon"));
+  using namespace json_fields;
+  static constexpr std::string_view kKeys[] = {"title", "icon"};
+  const nlohmann::json* found[2];
+  Scan(d, kKeys, found);
+  if (const nlohmann::json* t = found[0]) {
+    if (!t->is_string()) WrongType("title", "a string");
+    SetTitle(t->get_ref<const std::string&>());
+  }
+  if (const nlohmann::json* i = found[1]) {
+    if (!i->is_string()) WrongType("icon", "a string");
+    SetIcon(i->get_ref<const std::string&>());
+  }
 }
 
 }  // namespace gh::ui

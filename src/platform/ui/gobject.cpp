@@ -32,10 +32,13 @@ GRoot* GObject::root() const {
 
 void GObject::RemoveFromParent() {
   if (!parent_) return;
-  if (Toolkit* toolkit = Toolkit::Instance())
-    toolkit->Hold(parent_->Detach(*this));
-  else
-    parent_->Detach(*this).release()->Dispose();  // nobody would own it
+  std::unique_ptr<GObject> self = parent_->Detach(*this);
+  if (Toolkit* toolkit = Toolkit::Instance()) {
+    toolkit->Hold(std::move(self));
+  } else {
+    Dispose();  // nobody would own it
+    self.reset();
+  }
 }
 
 void GObject::SetPosition(float x, float y) {
@@ -189,7 +192,7 @@ void GObject::BubbleEvent(const EventContextPtr& context) {
     if (o->DispatchEvent(context)) return;
     if (!current) return;
     if (context->type == EventType::Click && previous)
-      if (auto* com = dynamic_cast<GComponent*>(o)) com->OnChildClicked(*previous.Get(), context);
+      if (GComponent* com = o->asCom()) com->OnChildClicked(*previous.Get(), context);
     if (context->isPropagationStopped()) return;
     previous = current;
     current = o->parent_;
@@ -235,24 +238,82 @@ void GObject::SetOnStage(bool onStage) {
 
 void GObject::Setup(const nlohmann::json& d) {
   using namespace json_fields;
-  if (Has(d, "name")) name = String(d, "name");
-  if (Has(d, "x") || Has(d, "y")) SetPosition(Number(d, "x", x_), Number(d, "y", y_));
-  if (Has(d, "width") || Has(d, "height")) {
-    float w = Number(d, "width", width_), h = Number(d, "height", height_);
-    if (!packageItem || sourceWidth == 0) sourceWidth = w, sourceHeight = h;
-    SetSize(w, h);
+  if (!d.is_object()) return;
+  // One pass over the entries: descriptions are small, lookups of absent keys are not free.
+  float nx = x_, ny = y_, nw = width_, nh = height_, sx = scaleX_, sy = scaleY_;
+  float px = pivotX_, py = pivotY_;
+  bool moved = false, sized = false, scaled = false, pivoted = false;
+  for (auto it = d.begin(); it != d.end(); ++it) {
+    const std::string& key = it.key();
+    const std::string_view k = key;
+    const nlohmann::json& v = it.value();
+    if (v.is_null()) continue;
+    auto number = [&]() {
+      if (!v.is_number()) WrongType(key, "a number");
+      double n = v.get<double>();
+      if (!(n > -1e9 && n < 1e9)) WrongType(key, "a number between -1e9 and 1e9");
+      return static_cast<float>(n);
+    };
+    auto boolean = [&]() {
+      if (!v.is_boolean()) WrongType(key, "true or false");
+      return v.get<bool>();
+    };
+    switch (k.size()) {
+      case 1:
+        if (k[0] == 'x')
+          nx = number(), moved = true;
+        else if (k[0] == 'y')
+          ny = number(), moved = true;
+        break;
+      case 4:
+        if (k == "name") {
+          if (!v.is_string()) WrongType(key, "a string");
+          name = v.get_ref<const std::string&>();
+        }
+        break;
+      case 5:
+        if (k == "width")
+          nw = number(), sized = true;
+        else if (k == "scale")
+          sx = sy = number(), scaled = true;
+        else if (k == "alpha")
+          SetAlpha(number());
+        break;
+      case 6:
+        if (k == "height")
+          nh = number(), sized = true;
+        else if (k == "scaleX")
+          sx = number(), scaled = true;
+        else if (k == "scaleY")
+          sy = number(), scaled = true;
+        else if (k == "pivotX")
+          px = number(), pivoted = true;
+        else if (k == "pivotY")
+          py = number(), pivoted = true;
+        break;
+      case 7:
+        if (k == "visible") SetVisible(boolean());
+        break;
+      case 8:
+        if (k == "rotation") SetRotation(number());
+        break;
+      case 9:
+        if (k == "touchable") SetTouchable(boolean());
+        break;
+      case 12:
+        if (k == "sortingOrder") SetSortingOrder(static_cast<int>(number()));
+        break;
+      default:
+        break;
+    }
   }
-  if (Has(d, "scaleX") || Has(d, "scaleY") || Has(d, "scale")) {
-    float s = Number(d, "scale", 1);
-    SetScale(Number(d, "scaleX", s), Number(d, "scaleY", s));
+  if (moved) SetPosition(nx, ny);
+  if (sized) {
+    if (!packageItem || sourceWidth == 0) sourceWidth = nw, sourceHeight = nh;
+    SetSize(nw, nh);
   }
-  if (Has(d, "pivotX") || Has(d, "pivotY"))
-    SetPivot(Number(d, "pivotX", 0), Number(d, "pivotY", 0));
-  if (Has(d, "rotation")) SetRotation(Number(d, "rotation", 0));
-  if (Has(d, "alpha")) SetAlpha(Number(d, "alpha", 1));
-  if (Has(d, "visible")) SetVisible(Boolean(d, "visible", true));
-  if (Has(d, "touchable")) SetTouchable(Boolean(d, "touchable", true));
-  if (Has(d, "sortingOrder")) SetSortingOrder(Integer(d, "sortingOrder", 0));
+  if (scaled) SetScale(sx, sy);
+  if (pivoted) SetPivot(px, py);
 }
 
 }  // namespace gh::ui

@@ -125,6 +125,9 @@ class GObject : public Object {
   // it before drawing and hit testing.
   virtual void EnsureBoundsCorrect() {}
 
+  // This object as a component, or null (cheaper than a dynamic_cast on hot paths).
+  virtual GComponent* asCom() { return nullptr; }
+
  protected:
   virtual std::unique_ptr<DisplayObject> CreateDisplayObject();
   // The display object was just made: push the object's own content to it.

@@ -144,57 +144,94 @@ void GTextField::OnDisplayObjectCreated(DisplayObject& display) {
 void GTextField::Setup(const nlohmann::json& d) {
   GObject::Setup(d);
   using namespace json_fields;
-  bool sized = Has(d, "width") || Has(d, "height");
-  if (Has(d, "autoSize")) {
-    auto a = ParseAutoSize(String(d, "autoSize"));
-    if (!a) throw PackageError("field 'autoSize' must be none, both or height");
-    autoSize_ = *a;
-  } else if (sized) {
-    autoSize_ = AutoSizeType::None;
-  }
+  if (!d.is_object()) return;
   TextFormat f = format_;
-  if (Has(d, "font")) f.font = String(d, "font");
-  f.size = Integer(d, "fontSize", f.size);
-  if (Has(d, "color")) {
-    auto c = ParseColor(String(d, "color"));
-    if (!c) throw PackageError("field 'color' must be #rrggbb or #aarrggbb");
-    f.color = *c;
-  }
-  if (Has(d, "align")) {
-    auto a = ParseAlign(String(d, "align"));
-    if (!a) throw PackageError("field 'align' must be left, center or right");
-    f.align = *a;
-  }
-  if (Has(d, "verticalAlign")) {
-    auto a = ParseVertAlign(String(d, "verticalAlign"));
-    if (!a) throw PackageError("field 'verticalAlign' must be top, middle or bottom");
-    f.verticalAlign = *a;
-  }
-  f.bold = Boolean(d, "bold", f.bold);
-  f.italic = Boolean(d, "italic", f.italic);
-  f.underline = Boolean(d, "underline", f.underline);
-  f.lineSpacing = Integer(d, "lineSpacing", f.lineSpacing);
-  f.letterSpacing = Integer(d, "letterSpacing", f.letterSpacing);
-  format_ = f;
-  ubbEnabled_ = Boolean(d, "ubb", ubbEnabled_);
-  singleLine_ = Boolean(d, "singleLine", singleLine_);
-  maxWidth_ = Number(d, "maxWidth", maxWidth_);
-  if (const nlohmann::json* vars = Find(d, "vars")) {
-    if (!vars->is_object()) WrongType("vars", "an object of strings");
-    for (const auto& [k, v] : vars->items()) {
-      if (!v.is_string()) WrongType("vars", "an object of strings");
-      SetVar(k, v.get<std::string>());
+  bool sized = false, hasAutoSize = false;
+  const std::string* text = nullptr;
+  auto color = [](const std::string& key, const nlohmann::json& v) {
+    if (!v.is_string()) WrongType(key, "a string");
+    auto c = ParseColor(v.get_ref<const std::string&>());
+    if (!c) throw PackageError("field '" + key + "' must be #rrggbb or #aarrggbb");
+    return *c;
+  };
+  // One pass over the entries, as GObject::Setup.
+  for (auto it = d.begin(); it != d.end(); ++it) {
+    const std::string& key = it.key();
+    const std::string_view k = key;  // compares sizes first
+    const nlohmann::json& v = it.value();
+    if (v.is_null()) continue;
+    auto number = [&]() {
+      if (!v.is_number()) WrongType(key, "a number");
+      double n = v.get<double>();
+      if (!(n > -1e9 && n < 1e9)) WrongType(key, "a number between -1e9 and 1e9");
+      return static_cast<float>(n);
+    };
+    auto boolean = [&]() {
+      if (!v.is_boolean()) WrongType(key, "true or false");
+      return v.get<bool>();
+    };
+    auto string = [&]() -> const std::string& {
+      if (!v.is_string()) WrongType(key, "a string");
+      return v.get_ref<const std::string&>();
+    };
+    if (k == "text") {
+      text = &string();
+    } else if (k == "width" || k == "height") {
+      sized = true;
+    } else if (k == "fontSize") {
+      f.size = static_cast<int>(number());
+    } else if (k == "color") {
+      f.color = color(key, v);
+    } else if (k == "font") {
+      f.font = string();
+    } else if (k == "align") {
+      auto a = ParseAlign(string());
+      if (!a) throw PackageError("field 'align' must be left, center or right");
+      f.align = *a;
+    } else if (k == "verticalAlign") {
+      auto a = ParseVertAlign(string());
+      if (!a) throw PackageError("field 'verticalAlign' must be top, middle or bottom");
+      f.verticalAlign = *a;
+    } else if (k == "autoSize") {
+      auto a = ParseAutoSize(string());
+      if (!a) throw PackageError("field 'autoSize' must be none, both or height");
+      autoSize_ = *a;
+      hasAutoSize = true;
+    } else if (k == "bold") {
+      f.bold = boolean();
+    } else if (k == "italic") {
+      f.italic = boolean();
+    } else if (k == "underline") {
+      f.underline = boolean();
+    } else if (k == "lineSpacing") {
+      f.lineSpacing = static_cast<int>(number());
+    } else if (k == "letterSpacing") {
+      f.letterSpacing = static_cast<int>(number());
+    } else if (k == "ubb") {
+      ubbEnabled_ = boolean();
+    } else if (k == "singleLine") {
+      singleLine_ = boolean();
+    } else if (k == "maxWidth") {
+      maxWidth_ = number();
+    } else if (k == "vars") {
+      if (!v.is_object()) WrongType("vars", "an object of strings");
+      for (const auto& [k, value] : v.items()) {
+        if (!value.is_string()) WrongType("vars", "an object of strings");
+        SetVar(k, value.get<std::string>());
+      }
     }
   }
+  // A text given a size keeps it unless it asks to be auto-sized.
+  if (sized && !hasAutoSize) autoSize_ = AutoSizeType::None;
+  format_ = f;
+  if (format_.font.empty())
+    if (Toolkit* toolkit = Toolkit::Instance()) f.font = toolkit->config().defaultFont;
   DisplayObject& tf = textField();
-  tf.text.format = format_;
+  tf.text.format = f;
   tf.text.singleLine = singleLine_;
-  if (Has(d, "text")) {
-    SetText(String(d, "text"));
-  } else {
-    SetText(text_);
-  }
-  ApplyFormat();
+  if (text) text_ = *text;
+  SetTextFieldText();
+  UpdateSize();
 }
 
 }  // namespace gh::ui

@@ -53,4 +53,22 @@ inline bool Has(const nlohmann::json& j, std::string_view key) {
   return Find(j, key) != nullptr;
 }
 
+// Finds several keys in one pass over a (small) object: cheaper than a
+// lookup per key, most of which miss. found[i] is the value of keys[i]
+// (null when absent or null).
+template <size_t N>
+void Scan(const nlohmann::json& j, const std::string_view (&keys)[N],
+          const nlohmann::json* (&found)[N]) {
+  for (auto& f : found) f = nullptr;
+  if (!j.is_object()) return;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& key = it.key();
+    for (size_t i = 0; i < N; ++i)
+      if (key.size() == keys[i].size() && key == keys[i]) {
+        if (!it->is_null()) found[i] = &*it;
+        break;
+      }
+  }
+}
+
 }  // namespace gh::ui::json_fields

@@ -103,16 +103,19 @@ std::unique_ptr<GObject> ObjectFactory::Build(const PackageItem& item,
     if (auto* image = dynamic_cast<GImage*>(object.get())) image->SetImage(item.file);
     return object;
   }
-  auto* com = dynamic_cast<GComponent*>(object.get());
+  GComponent* com = object->asCom();
   if (!com) throw PackageError("UI item '" + item.url() + "': its class is not a component");
   try {
     const nlohmann::json& d = item.description;
-    if (const nlohmann::json* children = json_fields::Find(d, "children")) {
+    static constexpr std::string_view kKeys[] = {"children", "transitions"};
+    const nlohmann::json* found[2];
+    json_fields::Scan(d, kKeys, found);
+    if (const nlohmann::json* children = found[0]) {
       if (!children->is_array()) json_fields::WrongType("children", "an array");
       for (const auto& child : *children)
         com->AddChild(BuildChild(child, *item.owner, registry, depth + 1));
     }
-    if (const nlohmann::json* transitions = json_fields::Find(d, "transitions")) {
+    if (const nlohmann::json* transitions = found[1]) {
       if (!transitions->is_array()) json_fields::WrongType("transitions", "an array");
       for (const auto& t : *transitions) com->AddTransition(Transition::Parse(t, *com));
     }
@@ -138,18 +141,27 @@ std::unique_ptr<GObject> ObjectFactory::BuildChild(const nlohmann::json& d,
                                                    int depth) const {
   if (!d.is_object()) throw PackageError("a child must be an object");
   if (depth > kMaxDepth) throw PackageError("children nest deeper than 32");
-  std::string type = json_fields::String(d, "type", "component");
+  static constexpr std::string_view kKeys[] = {"type", "src", "children", "items"};
+  const nlohmann::json* found[4];
+  json_fields::Scan(d, kKeys, found);
+  const nlohmann::json* typeField = found[0];
+  if (typeField && !typeField->is_string()) json_fields::WrongType("type", "a string");
+  std::string_view type =
+      typeField ? std::string_view(typeField->get_ref<const std::string&>()) : "component";
   auto kind = ParseObjectType(type);
-  if (!kind || *kind == ObjectType::Root) throw PackageError("unknown child type '" + type + "'");
+  if (!kind || *kind == ObjectType::Root)
+    throw PackageError("unknown child type '" + std::string(type) + "'");
   std::unique_ptr<GObject> object;
-  if (json_fields::Has(d, "src")) {
-    std::string src = json_fields::String(d, "src");
+  const nlohmann::json* srcField = found[1];
+  if (srcField) {
+    if (!srcField->is_string()) json_fields::WrongType("src", "a string");
+    const std::string& src = srcField->get_ref<const std::string&>();
     const PackageItem* item = Resolve(src, package, registry);
     if (!item) throw PackageError("child source '" + src + "' not found");
     object = Build(*item, registry, depth + 1);
   } else {
     object = NewObject(*kind);
-    if (auto* com = dynamic_cast<GComponent*>(object.get()); com && !dynamic_cast<GList*>(com)) {
+    if (GComponent* com = object->asCom(); com && *kind != ObjectType::List) {
       if (const nlohmann::json* children = json_fields::Find(d, "children")) {
         if (!children->is_array()) json_fields::WrongType("children", "an array");
         for (const auto& child : *children)
@@ -158,10 +170,11 @@ std::unique_ptr<GObject> ObjectFactory::BuildChild(const nlohmann::json& d,
     }
   }
   object->Setup(d);
-  if (auto* list = dynamic_cast<GList*>(object.get())) {
+  if (auto* list =
+          object->type() == ObjectType::List ? dynamic_cast<GList*>(object.get()) : nullptr) {
     if (!list->defaultItem.empty() && list->defaultItem.rfind(kURLPrefix, 0) != 0)
       list->defaultItem = MakeURL(package.name(), list->defaultItem);
-    if (const nlohmann::json* items = json_fields::Find(d, "items")) {
+    if (const nlohmann::json* items = found[3]) {
       if (!items->is_array()) json_fields::WrongType("items", "an array");
       for (const auto& entry : *items) {
         nlohmann::json desc = entry.is_string() ? nlohmann::json{{"src", entry}} : entry;
@@ -175,8 +188,7 @@ std::unique_ptr<GObject> ObjectFactory::BuildChild(const nlohmann::json& d,
       }
     }
   }
-  if (auto* com = dynamic_cast<GComponent*>(object.get()); com && !json_fields::Has(d, "src"))
-    com->ConstructFromXML(d);
+  if (GComponent* com = object->asCom(); com && !srcField) com->ConstructFromXML(d);
   return object;
 }
 

@@ -26,6 +26,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 template <class E, size_t N>
 std::optional<E> Lookup(const std::array<std::pair<std::string_view, E>, N>& table,
                         std::string_view name) {
+  for (const auto& [n, v] : table)  // names as written first: the common case
+    if (n == name) return v;
   for (const auto& [n, v] : table)
     if (EqualsNoCase(n, name)) return v;
   return std::nullopt;
