@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   cli.add_option("--ws-port", options.wsPort, "WebSocket port");
   cli.add_option("--tcp-port", options.tcpPort, "TCP port");
   cli.add_option("--language", options.language, "language flag answered at start-up (zh or uy)");
+  cli.add_option("--update", options.updateDirectory, "signed patch update to offer (manifest.json and files/)");
   CLI11_PARSE(cli, argc, argv);
 
   sigset_t signals;

@@ -2,11 +2,13 @@
 //
 //   gamehost                      the bundled sample patch
 //   gamehost run PATCH_DIR [--config FILE] [--frames N | --seconds S] [--fast] [--log-level L]
+//   gamehost patch keygen|sign|verify ...   publishing signed patch updates
 #include <cstdio>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 
+#include "app/patch_command.h"
 #include "app/runner.h"
 
 #ifndef GAMEHOST_SAMPLE_PATCH
@@ -32,11 +34,13 @@ int main(int argc, char** argv) {
   for (auto* app : {static_cast<CLI::App*>(&cli), run})
     app->add_option("--log-level", level, "debug, info, warning, error or off");
 
+  Game::PatchCommand patch(cli);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
+  if (patch.parsed()) return patch.Run();
   try {
     options.logLevel = gh::ParseLogLevel(level);
     if (framesOption->count()) options.frames = frames;

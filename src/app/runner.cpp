@@ -44,6 +44,17 @@ std::string DataDirectory() {
   return (fs::temp_directory_path() / "gamehost").string();
 }
 
+// The embedded back end offers the signed sample update to the sample patch only.
+std::string SampleUpdateFor(const fs::path& patch) {
+#if defined(GAMEHOST_SAMPLE_PATCH) && defined(GAMEHOST_SAMPLE_UPDATE)
+  std::error_code ec;
+  if (fs::equivalent(patch, GAMEHOST_SAMPLE_PATCH, ec) && fs::is_directory(GAMEHOST_SAMPLE_UPDATE, ec))
+    return GAMEHOST_SAMPLE_UPDATE;
+#endif
+  (void)patch;
+  return {};
+}
+
 void PublishDevServer(gh::lua::State& state, const gh::dev::DevServer& server) {
   lua_State* L = state.L();
   lua_newtable(L);
@@ -74,7 +85,9 @@ int Run(const RunOptions& options) {
   // "embedded": a local back end and game server for this run, on free loopback ports.
   std::unique_ptr<gh::dev::DevServer> devServer;
   if (config.Value<std::string>("Game", "WebServerUrl", "") == "embedded") {
-    devServer = std::make_unique<gh::dev::DevServer>();
+    gh::dev::DevServerOptions serverOptions;
+    serverOptions.updateDirectory = SampleUpdateFor(patch);
+    devServer = std::make_unique<gh::dev::DevServer>(serverOptions);
     devServer->Start();
     nlohmann::json game = config.Get("Game");
     game["WebServerUrl"] = devServer->httpUrl();

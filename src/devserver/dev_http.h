@@ -9,12 +9,16 @@
 
 namespace gh::dev {
 
+class DevBackend;
+
 using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
 
 // The answer to one request. Never throws: a failure inside becomes a 500
 // answer. Text that is not UTF-8 (a "%FF" in a query) is answered with
 // U+FFFD in its place.
+HttpResponse HandleHttpRequest(DevBackend& backend, const HttpRequest& request);
+// The same with the endpoint table of a back end without an update.
 HttpResponse HandleHttpRequest(const HttpRequest& request, const std::string& language);
 
 // The answer to a request that could not be read (malformed, too large):

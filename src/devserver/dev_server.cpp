@@ -11,6 +11,7 @@
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
+#include "devserver/dev_backend.h"
 #include "devserver/dev_http.h"
 #include "platform/log/logger.h"
 
@@ -29,106 +30,10 @@ const Logger& Log() {
   return logger;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecode(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-      continue;
-    }
-    if (s[i] == '%' && i + 2 < s.size()) {
-      int hi = HexValue(s[i + 1]), lo = HexValue(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
-// Splits "a=1&b=2" into a JSON object of decoded names and values.
-nlohmann::json ParseForm(std::string_view text) {
-  nlohmann::json form = nlohmann::json::object();
-  while (!text.empty()) {
-    size_t amp = text.find('&');
-    std::string_view pair = text.substr(0, amp);
-    text = amp == std::string_view::npos ? std::string_view{} : text.substr(amp + 1);
-    if (pair.empty()) continue;
-    size_t eq = pair.find('=');
-    std::string key = PercentDecode(pair.substr(0, eq));
-    std::string value = eq == std::string_view::npos ? "" : PercentDecode(pair.substr(eq + 1));
-    form[key] = value;
-  }
-  return form;
-}
-
 // Names and values come from the request, so they may not be UTF-8: those
 // bytes become U+FFFD instead of failing the answer.
 std::string Dump(const nlohmann::json& body) {
   return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-nlohmann::json GameConfig() {
-  return {
-      {"vip_config",
-       {{"decline", 1},
-        {"showrankvip", 3},
-        {"upgrade",
-         nlohmann::json::array(
-             {{{"exp", 100}, {"nomarl", 1}, {"dayred", "1"}, {"extragold", 0}, {"special", 0}}})}}},
-      {"goods_config",
-       nlohmann::json::array({{{"id", 1}, {"name", "gold"}, {"describe", "1000 gold"}}})},
-      {"login_config",
-       nlohmann::json::array(
-           {{{"column", "guest"}, {"alias", "Guest"}, {"order", 1}, {"show", true}}})}};
-}
-
-// Answers the back-end paths; anything else echoes what it received.
-http::response<http::string_body> Answer(const http::request<http::string_body>& request,
-                                         const std::string& language) {
-  std::string target(request.target());
-  std::string path = target.substr(0, target.find('?'));
-  std::string query =
-      target.find('?') == std::string::npos ? "" : target.substr(target.find('?') + 1);
-  nlohmann::json body;
-  if (path == "/Beforelogin/languageInit") {
-    body = {{"code", 0}, {"data", {{"language", language}}}};
-  } else if (path == "/index/check") {
-    body = {{"code", 0},
-            {"data",
-             {{"version", "1.0.0"},
-              {"build", 1},
-              {"appUrl", ""},
-              {"packageUrl", ""},
-              {"streamingAsset", ""}}}};
-  } else if (path == "/Beforelogin/gameConfig") {
-    body = {{"code", 0}, {"data", GameConfig()}};
-  } else if (path == "/load/error") {
-    body = {{"code", 0}};
-  } else {
-    body = {{"code", 0},
-            {"data",
-             {{"method", std::string(request.method_string())},
-              {"path", path},
-              {"query", ParseForm(query)},
-              {"form", ParseForm(request.body())}}}};
-  }
-  http::response<http::string_body> response{http::status::ok, request.version()};
-  response.set(http::field::content_type, "application/json; charset=utf-8");
-  response.keep_alive(request.keep_alive());
-  response.body() = Dump(body);
-  response.prepare_payload();
-  return response;
 }
 
 // Cuts whole frames out of `buffer` and appends an identical reply for each.
@@ -150,9 +55,15 @@ void EchoFrames(std::string& buffer, std::string& replies) {
 
 }  // namespace
 
-HttpResponse HandleHttpRequest(const HttpRequest& request, const std::string& language) {
+HttpResponse HandleHttpRequest(DevBackend& backend, const HttpRequest& request) {
   try {
-    return Answer(request, language);
+    DevReply reply = backend.Answer(request.method_string(), request.target(), request.body());
+    HttpResponse response{static_cast<http::status>(reply.status), request.version()};
+    response.set(http::field::content_type, reply.contentType);
+    response.keep_alive(request.keep_alive());
+    response.body() = std::move(reply.body);
+    response.prepare_payload();
+    return response;
   } catch (const std::exception& e) {
     Log().Error("dev server request {0} failed: {1}", std::string(request.target().substr(0, 200)),
                 e.what());
@@ -160,6 +71,11 @@ HttpResponse HandleHttpRequest(const HttpRequest& request, const std::string& la
     response.keep_alive(request.keep_alive());
     return response;
   }
+}
+
+HttpResponse HandleHttpRequest(const HttpRequest& request, const std::string& language) {
+  DevBackend backend(language, "");
+  return HandleHttpRequest(backend, request);
 }
 
 HttpResponse RefusedRequest(http::status status, const std::string& reason) {
@@ -176,6 +92,7 @@ class DevServer::Impl {
   explicit Impl(DevServerOptions options)
       : options_(std::move(options)),
         address_(asio::ip::make_address(options_.address)),
+        backend_(options_.language, options_.updateDirectory),
         http_(io_),
         ws_(io_),
         tcp_(io_) {
@@ -190,6 +107,7 @@ class DevServer::Impl {
     AcceptHttp();
     AcceptWs();
     AcceptTcp();
+    backend_.SetBaseUrl("http://" + options_.address + ":" + std::to_string(HttpPort()));
     thread_ = std::thread([this] { Run(); });
     Log().Info("dev server: http {0}, ws {1}, tcp {2}", HttpPort(), WsPort(), TcpPort());
   }
@@ -206,6 +124,7 @@ class DevServer::Impl {
 
   DevServerOptions options_;
   asio::ip::address address_;
+  DevBackend backend_;
   std::atomic<std::uint64_t> requests_{0};
 
  private:
@@ -255,7 +174,7 @@ class DevServer::Impl {
                                       ? http::status::payload_too_large
                                       : http::status::bad_request,
                                   ec.message())
-                 : HandleHttpRequest(*request, options_.language));
+                 : HandleHttpRequest(backend_, *request));
           http::async_write(*stream, *response,
                             [this, stream, buffer, response](beast::error_code ec, size_t) {
                               if (ec || !response->keep_alive()) {
@@ -369,6 +288,12 @@ const std::string& DevServer::address() const {
 }
 std::uint64_t DevServer::requests() const {
   return impl_->requests_;
+}
+void DevServer::SetAnswer(const std::string& path, int status, std::string body) {
+  impl_->backend_.SetAnswer(path, status, std::move(body));
+}
+std::vector<DevRequest> DevServer::Received(const std::string& path) const {
+  return impl_->backend_.Received(path);
 }
 
 }  // namespace gh::dev

@@ -7,4 +7,15 @@ gh::Routine GameLanguage::StartPlugin() {
   co_return;
 }
 
+const std::map<gh::Language, std::string>& GameLanguage::languageFlags() {
+  static const std::map<gh::Language, std::string> flags = {{gh::Language::ChineseSimplified, "zh"},
+                                                            {gh::Language::Uyghur, "uy"}};
+  return flags;
+}
+
+std::string GameLanguage::GetCurrentLanguageFlag(gh::Language current) {
+  auto it = languageFlags().find(current);
+  return it == languageFlags().end() ? "zh" : it->second;
+}
+
 }  // namespace Game

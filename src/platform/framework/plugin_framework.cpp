@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "platform/framework/builtin_plugins.h"
+#include "platform/framework/channel_plugin.h"
+#include "platform/framework/error_report_plugin.h"
 #include "platform/framework/language_module.h"
 #include "platform/framework/lua_state_plugin.h"
 #include "platform/framework/patch_update_plugin.h"
@@ -65,6 +67,8 @@ std::vector<StartupPlugin*> PluginFramework::StartSequence() const {
 }
 
 void PluginFramework::RegisterBuiltins() {
+  Register<ChannelPlugin>();
+  Register<ErrorReportPlugin>();
   Register<LanguageModulePlugin>().CreateModule();
   Register<UIModulePlugin>().CreateModule();
   Register<ResourceInitPlugin>();

@@ -95,6 +95,25 @@ void Logger::Write(LogLevel level, std::string_view text) const { impl_->log(ToS
 void SetLogLevel(LogLevel level) { GetShared().level = level; }
 LogLevel GetLogLevel() { return GetShared().level; }
 
+struct LogObserver::Sink : spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+  explicit Sink(std::function<void(const LogRecord&)> f) : observer(std::move(f)) {}
+  std::function<void(const LogRecord&)> observer;
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    observer({std::string(msg.logger_name.begin(), msg.logger_name.end()), FromSpd(msg.level),
+              std::string(msg.payload.begin(), msg.payload.end())});
+  }
+  void flush_() override {}
+};
+
+LogObserver::LogObserver(std::function<void(const LogRecord&)> observer)
+    : sink_(std::make_shared<Sink>(std::move(observer))) {
+  GetShared().sinks->add_sink(sink_);
+}
+
+LogObserver::~LogObserver() { GetShared().sinks->remove_sink(sink_); }
+
 struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
   std::vector<LogRecord> records;
 

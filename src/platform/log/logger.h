@@ -3,6 +3,7 @@
 // placeholders ("Sync ball {0} position: from {1} to {2}"); fmt takes them as
 // they stand. A message whose placeholders do not match its arguments is
 // logged as written rather than throwing from a log call.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,21 @@ class Logger {
 // Global threshold for every logger (the runner's --log-level).
 void SetLogLevel(LogLevel level);
 LogLevel GetLogLevel();
+
+// Calls `observer` with every record written while it lives, on the thread
+// that writes it, under the sinks' lock: keep it short and never log from it.
+class LogObserver {
+ public:
+  explicit LogObserver(std::function<void(const LogRecord&)> observer);
+  ~LogObserver();
+  LogObserver(const LogObserver&) = delete;
+  LogObserver& operator=(const LogObserver&) = delete;
+
+  struct Sink;
+
+ private:
+  std::shared_ptr<Sink> sink_;
+};
 
 // Collects every record written while it lives (tests). Thread-safe.
 class LogCapture {

@@ -1,0 +1,2 @@
+-- Carried only by the sample update.
+return { text = "downloaded, verified and installed" }
