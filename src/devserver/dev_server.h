@@ -18,10 +18,10 @@ struct DevServerOptions {
   std::uint16_t httpPort = 0;  // 0: any free port
   std::uint16_t wsPort = 0;
   std::uint16_t tcpPort = 0;
-  std::string language = "zh";  // answered by /Beforelogin/languageInit
   // A signed patch update to offer: a folder with "manifest.json" (the signed
   // manifest) and "files/" (the files it lists). Empty: no update.
-  std::string updateDirectory;
+  std::string updateDirectory = {};
+  std::string language = "zh";  // answered by /Beforelogin/languageInit
 };
 
 // One request as the back end received it.

@@ -274,7 +274,11 @@ void GamePlugin::OnLuaStart(const gh::EventContextPtr& context) {
     lua_getglobal(L, "require");
     lua_pushliteral(L, "GameNetConfig");
     if (!call.Call(1, 0)) {
-      Logger.Warning("the scripts' module GameNetConfig cannot be loaded: {0}", call.Error());
+      std::string_view error = call.Error();
+      if (error.find("module 'GameNetConfig' not found") != std::string_view::npos)
+        Logger.Info("the scripts have no module GameNetConfig: the game configuration is not handed to them");
+      else
+        Logger.Warning("the scripts' module GameNetConfig cannot be loaded: {0}", error);
       return;
     }
   }

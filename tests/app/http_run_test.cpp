@@ -33,7 +33,7 @@ function main()
   HttpSetting.SetDefaultRequestUrl(")" +
                               server.Url("/") + R"(")
   -- Start-up added the device and channel headers; this test looks at one default only.
-  for _, name in ipairs({"app_version", "sysV", "sysM", "brand", "channel", "channelId"}) do
+  for _, name in ipairs({"app_version", "sysV", "sysM", "brand", "channel", "channelId", "lang"}) do
     HttpSetting.DeleteDefaultHeader(name)
   end
   HttpSetting.SetDefaultHeader("os", "android")
