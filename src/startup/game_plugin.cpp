@@ -10,11 +10,14 @@
 #include "net/http/http_setting.h"
 #include "net/socket/game_socket.h"
 #include "platform/engine/world.h"
+#include "platform/framework/builtin_plugins.h"
 #include "platform/framework/channel_plugin.h"
 #include "platform/framework/error_record.h"
+#include "platform/framework/language_module.h"
 #include "platform/framework/patch_update_plugin.h"
 #include "platform/framework/patch_version.h"
 #include "platform/framework/plugin_framework.h"
+#include "platform/framework/ui_module.h"
 #include "platform/lua/ref.h"
 #include "platform/web/web_request.h"
 #include "startup/events.h"
@@ -44,6 +47,13 @@ gh::Routine AnswerYesLater(gh::EventContextPtr context) {
   context->Confirm();
 }
 
+// The UI module when it has a window registered as `name`.
+gh::UIModule* WindowModule(const gh::PluginFramework& framework, std::string_view name) {
+  const auto* plugin = framework.Find<gh::UIModulePlugin>();
+  gh::UIModule* module = plugin ? plugin->module() : nullptr;
+  return module && module->IsRegistered(name) ? module : nullptr;
+}
+
 }  // namespace
 
 void GamePlugin::Init(const gh::ConfigDataSet& config) {
@@ -52,8 +62,7 @@ void GamePlugin::Init(const gh::ConfigDataSet& config) {
   GameSocket::StartSocket(world());
   using namespace gh::FrameworkEvents;
   Listen(PatchCheckUpdate, [this](const gh::EventContextPtr& c) { OnCheckUpdate(c); });
-  Listen(PatchUpdateStart,
-         [this](const gh::EventContextPtr&) { Logger.Info("show window loading"); });
+  Listen(PatchUpdateStart, [this](const gh::EventContextPtr&) { ShowWindow("loading", {}); });
   Listen(PatchUpdateComplete, [](const gh::EventContextPtr&) {
     Events::DispatchUIEvent(EventNames::StartProgressUpdate, std::any(UPDATE_PROGRESS_RATE));
   });
@@ -96,15 +105,16 @@ std::string GamePlugin::FormatSizeString(double size) {
 }
 
 std::string GamePlugin::Translate(std::string_view text) const {
-  return std::string(text);
+  const auto* language = framework().languageModule();
+  return language ? language->Get(text) : std::string(text);
 }
 
 std::string GamePlugin::TranslateFormat(std::string_view text, std::string_view arg) const {
-  std::string translated = Translate(text);
+  if (const auto* language = framework().languageModule()) return language->Format(text, arg);
   try {
-    return fmt::format(fmt::runtime(translated), arg);
+    return fmt::format(fmt::runtime(text), arg);
   } catch (const fmt::format_error&) {
-    return translated;
+    return std::string(text);
   }
 }
 
@@ -118,7 +128,22 @@ int GamePlugin::ChannelPluginId() const {
   return framework().ChannelId();
 }
 
+bool GamePlugin::ShowWindow(std::string_view name, gh::WindowArgs args) {
+  gh::UIModule* ui = WindowModule(framework(), name);
+  if (!ui) return false;
+  try {
+    ui->Show(name, gh::UILayer::Loading, std::move(args));
+    return true;
+  } catch (const std::exception& e) {
+    Logger.Error("cannot show the window {0}: {1}", name, e.what());
+    return false;
+  }
+}
+
 void GamePlugin::ShowConfirm(std::string text, const gh::EventContextPtr& context) {
+  std::function<void()> confirm = [context] { context->Confirm(); };
+  std::function<void()> cancel = [context] { context->Cancel(); };
+  if (ShowWindow("confirm", {std::any(text), std::any(confirm), std::any(cancel)})) return;
   Logger.Info("prompt (no confirm window: answered yes): {0}", text);
   world().routines().Start(AnswerYesLater(context), this);
 }
@@ -146,15 +171,18 @@ void GamePlugin::OnCheckUpdate(const gh::EventContextPtr& context) {
   try {
     GameHttp::Get(
         HttpConfig::URI_CheckUpdate, data,
-        [this, context, once](const json& answer) {
-          if (once()) OnCheckAnswer(context, answer);
-        },
-        [this, context, once, nothing](const std::string& error, HttpErrorCode code) {
+        [self = gh::ObjectRef<GamePlugin>(this), context, once](const json& answer) {
           if (!once()) return;
-          Logger.Warning("update check failed: {0} ({1})", error, ToString(code));
+          if (auto* plugin = self.Get()) plugin->OnCheckAnswer(context, answer);
+        },
+        [self = gh::ObjectRef<GamePlugin>(this), context, once, nothing](const std::string& error,
+                                                                         HttpErrorCode code) {
+          GamePlugin* plugin = self.Get();
+          if (!once() || !plugin) return;
+          plugin->Logger.Warning("update check failed: {0} ({1})", error, ToString(code));
           if (code == HttpErrorCode::NetError || code == HttpErrorCode::HttpError) {
             context->data = gh::CheckUpdateResult::Retry;
-            OnNetError(context, kNetErrorText);
+            plugin->OnNetError(context, kNetErrorText);
           } else {
             nothing();
           }
@@ -222,6 +250,8 @@ gh::Routine GamePlugin::StartPlugin() {
   Events::DispatchUIEvent(EventNames::StartViewHide);
   HttpSetting::SetDefaultHeader(
       "lang", GameLanguage::GetCurrentLanguageFlag(framework().CurrentLanguage()));
+  // Callbacks of a request may come after the plug-in is gone.
+  const gh::ObjectRef<GamePlugin> self(this);
   double pause = 0;
   while (!_getGameConfigCompleted) {
     if (pause > 0) co_await gh::RealSeconds{pause};
@@ -229,9 +259,11 @@ gh::Routine GamePlugin::StartPlugin() {
     try {
       request = GameHttp::Get(
           HttpConfig::URI_BeforeloginGameConfig, std::nullopt,
-          [this](const json& data) { OnGetGameConfigSuccess(data); },
-          [this](const std::string& error, HttpErrorCode code) {
-            OnGetGameConfigFail(error, code);
+          [self](const json& data) {
+            if (auto* plugin = self.Get()) plugin->OnGetGameConfigSuccess(data);
+          },
+          [self](const std::string& error, HttpErrorCode code) {
+            if (auto* plugin = self.Get()) plugin->OnGetGameConfigFail(error, code);
           },
           {}, kGameConfigTimeout);
     } catch (const std::exception& e) {
@@ -276,7 +308,9 @@ void GamePlugin::OnLuaStart(const gh::EventContextPtr& context) {
     if (!call.Call(1, 0)) {
       std::string_view error = call.Error();
       if (error.find("module 'GameNetConfig' not found") != std::string_view::npos)
-        Logger.Info("the scripts have no module GameNetConfig: the game configuration is not handed to them");
+        Logger.Info(
+            "the scripts have no module GameNetConfig: the game configuration is not handed to "
+            "them");
       else
         Logger.Warning("the scripts' module GameNetConfig cannot be loaded: {0}", error);
       return;
@@ -298,8 +332,8 @@ void GamePlugin::UploadErrorReport(const gh::EventContextPtr& context) {
                                  record->stackTrace);
   StringMap data{{"type", std::to_string(static_cast<int>(record->type))}, {"body", body}};
   try {
-    GameHttp::Post(HttpConfig::URI_ErrorReport, data, [this](const json& answer) {
-      Logger.Info("UploadErrorReport result: {0}", answer.dump());
+    GameHttp::Post(HttpConfig::URI_ErrorReport, data, [logger = Logger](const json& answer) {
+      logger.Info("UploadErrorReport result: {0}", answer.dump());
     });
   } catch (const std::exception& e) {
     Logger.Warning("error report not sent: {0}", e.what());

@@ -22,6 +22,7 @@
 
 #include "net/http/http_error_code.h"
 #include "platform/framework/plugin.h"
+#include "platform/framework/ui_window.h"
 #include "platform/log/logger.h"
 
 namespace Game {
@@ -72,6 +73,11 @@ class GamePlugin : public gh::StartupPlugin {
   void OnUpdateProgress(const gh::EventContextPtr& context);
   void OnRequestDownloadPatches(const gh::EventContextPtr& context);
   void OnLuaStart(const gh::EventContextPtr& context);
+  // Shows a window registered with the UI module on its loading layer; false
+  // when there is none.
+  bool ShowWindow(std::string_view name, gh::WindowArgs args);
+  // The "confirm" window with [text, confirm, cancel]; without one the
+  // prompt is logged and answered yes.
   void ShowConfirm(std::string text, const gh::EventContextPtr& context);
   std::string ExitWarning() const;
   std::string Translate(std::string_view text) const;

@@ -8,10 +8,13 @@
 #include "devserver/dev_server.h"
 #include "fishing/paths/fish_path_config.h"
 #include "net/http/http_setting.h"
+#include "platform/framework/builtin_plugins.h"
 #include "platform/framework/channel_plugin.h"
 #include "platform/framework/error_record.h"
+#include "platform/framework/language_module.h"
 #include "platform/framework/lua_state_plugin.h"
 #include "platform/framework/plugin_framework.h"
+#include "platform/framework/ui_module.h"
 #include "platform/log/logger.h"
 #include "platform/lua/state.h"
 #include "platform/web/web_request_pump.h"
@@ -27,26 +30,87 @@ namespace {
 using gh::CheckUpdateResult;
 using nlohmann::json;
 
+// What the test windows were shown with.
+struct Shown {
+  std::string window;
+  std::string text;
+  std::function<void()> confirm, cancel;
+  gh::UILayer layer;
+};
+std::vector<Shown>* g_shown = nullptr;
+
+// Stand-ins for the confirm popup and the loading view.
+class TestWindow : public gh::UIWindow {
+ public:
+  explicit TestWindow(std::string name)
+      : UIWindow({"ui://Test/Box", {"Test"}, gh::WindowOpen::Sync, false}),
+        name_(std::move(name)) {}
+
+ protected:
+  void SetData(const gh::WindowArgs& args) override {
+    Shown shown{name_, "", nullptr, nullptr, layer()};
+    if (args.size() == 3) {
+      shown.text = std::any_cast<std::string>(args[0]);
+      shown.confirm = std::any_cast<std::function<void()>>(args[1]);
+      shown.cancel = std::any_cast<std::function<void()>>(args[2]);
+    }
+    g_shown->push_back(std::move(shown));
+  }
+
+ private:
+  std::string name_;
+};
+
 class GamePluginTest : public testing::Test {
  protected:
   GamePluginTest() {
+    g_shown = &shown;
     server.Start();
     world.CreateGameObject("WebRequests").AddComponent<gh::WebRequestPump>();
+    patch.Write("ui/Test.json", R"({"items": {"Box": {"width": 10, "height": 10}}})");
   }
+  ~GamePluginTest() override { g_shown = nullptr; }
 
-  // The Game plug-in (and GameInit's channel headers) initialised against `url`.
-  void Init(int channel = 1, bool continueIfUpdateFail = true, std::string url = "") {
+  // The Game plug-in (and GameInit's channel headers) initialised against
+  // `url`, with test windows for "confirm" and "loading" unless told not to.
+  void Init(int channel = 1, bool continueIfUpdateFail = true, std::string url = "",
+            bool windows = true) {
     auto config = gh::ConfigDataSet::Defaults();
     config.Set("Game", {{"WebServerUrl", url.empty() ? server.httpUrl() : url}});
     config.Set("Channel", {{"Id", channel}});
     config.Set("Patch", {{"ContinueIfUpdateFail", continueIfUpdateFail}});
-    framework = std::make_unique<gh::PluginFramework>(world, config, gh::FrameworkSettings{});
+    framework.reset();
+    framework = std::make_unique<gh::PluginFramework>(
+        world, config, gh::FrameworkSettings{patch.path().string(), {}});
     framework->Register<gh::ChannelPlugin>();
+    framework->Register<gh::LanguageModulePlugin>().CreateModule();
+    auto& ui = framework->Register<gh::UIModulePlugin>();
+    ui.CreateModule();
+    if (windows)
+      for (const char* name : {"confirm", "loading"})
+        ui.module()->RegisterWindow(
+            name, [name](const gh::WindowArgs&) { return std::make_unique<TestWindow>(name); });
     auto& init = framework->Register<GameInit>();
     game = &framework->Register<GamePlugin>();
     init.Init(config);
     game->Init(config);
     init.UpdateChannel();
+  }
+
+  // A patch-update event with a context whose answers are counted.
+  struct Asked {
+    gh::EventContextPtr context;
+    std::shared_ptr<int> confirms = std::make_shared<int>(0), cancels = std::make_shared<int>(0);
+  };
+  Asked Raise(const char* event, std::any data, std::string sender = "PatchUpdate") {
+    Asked asked;
+    asked.context = std::make_shared<gh::EventContext>();
+    asked.context->senderName = std::move(sender);
+    asked.context->data = std::move(data);
+    asked.context->confirmAction = [c = asked.confirms] { ++*c; };
+    asked.context->cancelAction = [c = asked.cancels] { ++*c; };
+    framework->Dispatch(event, asked.context);
+    return asked;
   }
 
   // Ticks until `done` or about 10 s of real time.
@@ -61,7 +125,8 @@ class GamePluginTest : public testing::Test {
   struct Check {
     CheckUpdateResult result = CheckUpdateResult::Nothing;
     std::map<std::string, std::string, std::less<>> settings;
-    int confirms = 0;
+    int confirms = 0;                // when the answer came
+    std::shared_ptr<int> confirmed;  // from then on
   };
   // Raises the update check as the patch-update plug-in does and waits for its answer.
   Check AskCheck() {
@@ -77,10 +142,13 @@ class GamePluginTest : public testing::Test {
     if (auto* r = std::any_cast<CheckUpdateResult>(&context->data)) check.result = *r;
     check.settings = context->dataSet;
     check.confirms = *confirms;
+    check.confirmed = confirms;
     return check;
   }
 
   gh::dev::DevServer server;
+  gh::test::TempDir patch;
+  std::vector<Shown> shown;
   gh::World world;
   std::unique_ptr<gh::PluginFramework> framework;
   GamePlugin* game = nullptr;
@@ -132,8 +200,15 @@ TEST_F(GamePluginTest, EveryCheckAnswerEndsInOneConfirmOrTheRetryPrompt) {
     EXPECT_EQ(check.result, c.result);
     // The Retry prompt's confirm button answers; every other path confirms once.
     EXPECT_EQ(check.confirms, c.result == CheckUpdateResult::Retry ? 0 : 1);
-    EXPECT_EQ(log.Count(gh::LogLevel::Info, "联网失败，请检查网后重试", "Game"),
-              c.result == CheckUpdateResult::Retry ? 1u : 0u);
+    if (c.result == CheckUpdateResult::Retry) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, "联网失败，请检查网后重试");
+      shown[0].confirm();  // the user tries again
+      EXPECT_EQ(*check.confirmed, 1);
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+    shown.clear();
     EXPECT_EQ(log.Count(gh::LogLevel::Warning, "update check answer", "Game") > 0, c.warns);
     if (c.result == CheckUpdateResult::NeedCheck) {
       EXPECT_EQ(check.settings.at("PATCH_VERSION_STRING"), "1.0.0.7");
@@ -269,6 +344,94 @@ TEST_F(GamePluginTest, ErrorReportBodyAndType) {
       0u)
       << body;
   EXPECT_NE(body.find("&os=android"), std::string::npos) << body;  // the default headers follow
+}
+
+TEST_F(GamePluginTest, PromptTextsWithAndWithoutTheExitWarning) {
+  using namespace gh::FrameworkEvents;
+  struct Case {
+    const char* name;
+    const char* event;
+    std::any data;
+    const char* sender;
+    const char* text;  // "" when nothing is shown
+    bool warns;        // the exit warning applies
+  } cases[] = {
+      {"new application", PatchRequestDownloadApp, std::any(std::string("https://app")),
+       "PatchUpdate", "检测到最新版本，是否前往下载", true},
+      {"size", PatchRequestDownloadPatches, std::any(1536.0), "PatchUpdate",
+       "需要下载1.50K资源，是否继续", true},
+      {"size as integer", PatchRequestDownloadPatches, std::any(2048), "PatchUpdate",
+       "需要下载2.00K资源，是否继续", true},
+      {"zero size", PatchRequestDownloadPatches, std::any(0.0), "PatchUpdate",
+       "需要下载少量资源，是否继续", true},
+      {"negative size", PatchRequestDownloadPatches, std::any(-5.0), "PatchUpdate",
+       "需要下载少量资源，是否继续", true},
+      {"size as text", PatchRequestDownloadPatches, std::any(std::string("big")), "PatchUpdate",
+       "需要下载少量资源，是否继续", true},
+      {"no size", PatchRequestDownloadPatches, std::any(), "PatchUpdate",
+       "需要下载少量资源，是否继续", true},
+      {"network", PatchNetError, std::any(), "PatchUpdate", "联网失败，请检查网后重试", true},
+      {"network elsewhere", PatchNetError, std::any(), "Other", "联网失败，请检查网后重试", false},
+      {"channel SDK", PluginInitError, std::any(), "QuickSdk", "联网失败，请检查网后重试", false},
+      {"other plug-in", PluginInitError, std::any(), "Other", "", false},
+  };
+  for (bool continueIfUpdateFail : {true, false}) {
+    Init(1, continueIfUpdateFail);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (continueIfUpdateFail ? " (continue)" : " (exit)"));
+      shown.clear();
+      Asked asked = Raise(c.event, c.data, c.sender);
+      if (!*c.text) {
+        EXPECT_TRUE(shown.empty());
+        continue;
+      }
+      ASSERT_EQ(shown.size(), 1u);
+      bool warning = c.warns && !continueIfUpdateFail;
+      EXPECT_EQ(shown[0].text, std::string(c.text) + (warning ? "\n取消后将退出游戏" : ""));
+      EXPECT_EQ(shown[0].layer, gh::UILayer::Loading);
+      // The window's buttons are the context's own actions.
+      shown[0].cancel();
+      EXPECT_EQ(*asked.cancels, 1);
+      shown[0].confirm();
+      EXPECT_EQ(*asked.confirms, 1);
+    }
+  }
+}
+
+TEST_F(GamePluginTest, PromptsAreTranslatedAndTheLoadingViewShows) {
+  class Dictionary : public gh::LanguageDictionary {
+   public:
+    gh::Routine Load() override { co_return; }
+    void Unload() override {}
+    void SetCurrentLanguage(gh::Language) override {}
+    std::string Get(std::string_view text) const override {
+      if (text == "需要下载{0}资源，是否继续") return "fetch {0}?";
+      if (text == "\n取消后将退出游戏") return " (cancel quits)";
+      return std::string(text);
+    }
+  };
+  Init(1, false);
+  world.routines().Start(framework->languageModule()->Install(std::make_unique<Dictionary>()),
+                         this);
+  Raise(gh::FrameworkEvents::PatchRequestDownloadPatches, std::any(3.0 * 1048576));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "fetch 3.00M? (cancel quits)");
+  Raise(gh::FrameworkEvents::PatchUpdateStart, std::any());
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].window, "loading");
+  EXPECT_EQ(shown[1].layer, gh::UILayer::Loading);
+  EXPECT_FALSE(shown[1].confirm);  // no arguments
+}
+
+TEST_F(GamePluginTest, WithoutAConfirmWindowPromptsAreLoggedAndAnsweredYes) {
+  Init(1, true, "", false);
+  gh::LogCapture log;
+  Asked asked = Raise(gh::FrameworkEvents::PatchRequestDownloadPatches, std::any(10.0));
+  EXPECT_EQ(log.Count(gh::LogLevel::Info, "需要下载10B资源，是否继续", "Game"), 1u);
+  EXPECT_EQ(*asked.confirms, 0);  // not at once: a retry must not hammer the back end
+  for (int i = 0; i < 40; ++i) world.Tick(1.0 / 60);
+  EXPECT_EQ(*asked.confirms, 1);
+  EXPECT_EQ(*asked.cancels, 0);
 }
 
 // The whole start against the back end: the scripts get the configuration
