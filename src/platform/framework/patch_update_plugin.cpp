@@ -353,6 +353,9 @@ Routine PatchUpdatePlugin::Download(std::string baseUrl, patch::PatchManifest ma
     }
     co_await NextFrame{};
   }
+  if (!plan.download.empty())
+    logger_.Info("patch {0}: {1} files downloaded and verified", manifest.Version().ToString(),
+                 plan.download.size());
   try {
     store_->Install(*document, manifest, store_->Plan(manifest, bundledDir));
   } catch (const patch::PatchError& e) {
