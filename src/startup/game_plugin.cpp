@@ -299,7 +299,7 @@ void GamePlugin::OnGetGameConfigFail(const std::string& error, HttpErrorCode cod
 void GamePlugin::OnLuaStart(const gh::EventContextPtr& context) {
   auto* const* state = std::any_cast<gh::lua::State*>(&context->data);
   if (!_gameConfigJson || !state || !*state) return;
-  const gh::lua::StateToken& token = *(*state)->AliveToken();
+  gh::lua::StateToken& token = *(*state)->AliveToken();
   lua_State* L = token.L;
   {
     gh::lua::CallScope call(token, 2);
