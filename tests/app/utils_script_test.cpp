@@ -114,7 +114,8 @@ TEST(UtilsScript, EveryOperationThroughTheRunner) {
            "utils: random true true",
            "utils: hit 3 selected 4",
            "utils: area RandomArea{4, 6} 2 icons ui://Blocks/block_04 ui://Blocks/block_06",
-           "utils: outside raises true, ctor invalid arguments to ctor method: Game.FruitMachineHelper.New",
+           "utils: outside raises true, ctor invalid arguments to ctor method: "
+           "Game.FruitMachineHelper.New",
            "utils: download running true",
            "utils: refused ../escape",
            "utils: downloaded answer.json",
@@ -129,7 +130,8 @@ TEST(UtilsScript, EveryOperationThroughTheRunner) {
 TEST(UtilsScript, CardsAndSlotDemosOfTheSamplePatch) {
   TempDir patch, data;
   fs::path examples = fs::path(GAMEHOST_SOURCE_DIR) / "examples" / "patch";
-  for (const char* file : {"cards_demo.lua", "slot_demo.lua"}) fs::copy_file(examples / file, patch.path() / file);
+  for (const char* file : {"cards_demo.lua", "slot_demo.lua"})
+    fs::copy_file(examples / file, patch.path() / file);
   fs::copy(examples / "ui", patch.path() / "ui", fs::copy_options::recursive);
   patch.Write("main.lua", R"(
 function main()
@@ -138,12 +140,14 @@ function main()
   end)
 end
 )");
-  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--fast", "--frames", "600"}, 60s,
-                      {"GAMEHOST_DATA_DIR=" + data.path().string()});
+  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--fast", "--frames", "600"},
+                      60s, {"GAMEHOST_DATA_DIR=" + data.path().string()});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("cards demo: 7 cards, picked 4 5 6 7 (from card 1)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cards demo: 7 cards, picked 4 5 6 7 (from card 1)"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("cards demo: tightened to -70 with 7 a row"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("cards demo: spread to -40, column count 0 again"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cards demo: spread to -40, column count 0 again"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("slot demo: 10 spins, stopped on 01,07,03 | "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(",07,"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" | 05,07,09"), std::string::npos) << r.out;
