@@ -1,32 +1,44 @@
-// Game-socket benchmarks, each against a bare baseline in the same run.
+// Game-socket benchmarks: each host path against a bare baseline doing
+// exactly the same work with bare parts, as separate benchmarks of one run.
+// Run them interleaved with repetitions, so that both sides see the same
+// machine; the program then prints each ratio of medians (host / bare, 1.00
+// = as fast, 1.20 = 20% slower):
 //
-// Receive path: a buffer of 64-byte or 1 KiB frames handed to a connected
-// client in 8192-byte chunks (one TCP read each) and drained from its queue,
-// against a bare loop that walks the same heads, copies each body into a
-// fresh array and pushes it into a mutex-guarded queue (drained the same
-// way), and against memcpy of the same bytes. Frames per second.
+//   build/<dir>/bench/bench_socket --benchmark_enable_random_interleaving=true
+//       --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 //
-// Loopback: messages per second that reach the frame thread, one way (the
-// server floods 64-byte frames) and round trips (send one, wait for its
-// echo), over WebSocket and TCP, with the game sockets (GameSocket::Update
-// on this thread, as a frame would call it) and with a bare Beast/Asio client
-// doing the same (its own network thread frames the bytes into a locked
-// queue that this thread drains). Both talk to the same loopback servers.
+// (those two are the defaults when no flag says otherwise).
 //
-// Bare and host passes alternate inside each benchmark; the counters give
-// the best pass of each as a rate, and "host_vs_bare" = host rate / bare
-// rate (1.00 = as fast; 0.80 = 20% slower).
-// Run it pinned to one core to compare with the single-core figures:
-//   taskset -c 0 build/<dir>/bench/bench_socket
+// ReceivePath/<frame size>: 4096 frames handed to a connected client in
+// 8192-byte chunks (as TCP reads them) and taken out of its queue a frame's
+// batch at a time, against a bare loop that walks the same heads, copies
+// each body into a fresh array, pushes it into a mutex-guarded queue and
+// pops it again. Compares the client's framing and queue with the least
+// that any client must do.
+//
+// LuaDelivery/<transport>: a loopback server floods 64-byte frames (50 to a
+// message or write) and every one reaches the Lua function `function(id, body) n = n + #body end`.
+// Host: the script set it as Game.GameSocket.OnMessageReceived through the binding, and the world's
+// frames (World::Tick, the SocketContainer's Update) deliver it. Bare: a Beast/Asio client on its
+// own network thread frames the bytes into a locked queue (one lock per frame, as the host's), and
+// this thread takes what is queued under one lock and calls the same function for each message with
+// lua_pcall (traceback handler, id, body as a Lua string). Both read the same server.
+//
+// RoundTrip/<transport>: one frame sent, its echo delivered to the same Lua
+// function, again; host through GameSocket::SendMessage and frames, bare
+// through the bare client and lua_pcall.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -37,9 +49,17 @@
 #include "net/socket/network_service.h"
 #include "net/socket/tcp_socket.h"
 #include "net/socket/web_socket.h"
+#include "platform/engine/world.h"
 #include "platform/log/logger.h"
+#include "platform/lua/bind.h"
+#include "platform/lua/state.h"
+#include "ratio_reporter.h"
 #include "support/tcp_test_server.h"
 #include "support/ws_test_server.h"
+
+namespace Game {
+void RegisterGameSocketLua(gh::lua::Binder& b);
+}
 
 namespace {
 
@@ -73,47 +93,6 @@ Bytes Frames(size_t frameSize, size_t count) {
   return out;
 }
 
-// Bare and host passes alternate within each benchmark, so both see the
-// same machine; each figure is the best pass (the least disturbed one).
-class Race {
- public:
-  explicit Race(double itemsPerPass) : items_(itemsPerPass) {}
-
-  template <class F>
-  void Bare(F&& pass) {
-    bare_ = std::min(bare_, Time(pass));
-  }
-  template <class F>
-  void Host(F&& pass) {
-    host_ = std::min(host_, Time(pass));
-  }
-  template <class F>
-  void Memcpy(F&& pass) {
-    memcpy_ = std::min(memcpy_, Time(pass));
-  }
-
-  void Report(benchmark::State& state) const {
-    state.counters["bare_per_s"] = items_ / bare_;
-    state.counters["host_per_s"] = items_ / host_;
-    state.counters["host_vs_bare"] = bare_ / host_;
-    if (memcpy_ < kNone) {
-      state.counters["memcpy_per_s"] = items_ / memcpy_;
-      state.counters["bare_vs_memcpy"] = memcpy_ / bare_;
-    }
-  }
-
- private:
-  static constexpr double kNone = 1e300;
-  template <class F>
-  static double Time(F& pass) {
-    auto start = std::chrono::steady_clock::now();
-    pass();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  double items_;
-  double bare_ = kNone, host_ = kNone, memcpy_ = kNone;
-};
-
 // The bare consumer side: bodies in a mutex-guarded queue.
 class BareQueue {
  public:
@@ -127,6 +106,11 @@ class BareQueue {
     out = std::move(queue_.front());
     queue_.pop_front();
     return true;
+  }
+  // Everything queued, under one lock (`out` must be empty).
+  void TakeAll(std::deque<std::pair<std::int16_t, Bytes>>& out) {
+    std::lock_guard lock(mutex_);
+    out.swap(queue_);
   }
 
  private:
@@ -148,55 +132,60 @@ size_t BareParse(const std::uint8_t* data, size_t size, BareQueue& queue) {
 }
 
 // ---------------------------------------------------------------------------
-// (a) The receive path
+// ReceivePath
 
 constexpr size_t kFramesPerBuffer = 4096;
 constexpr size_t kChunk = 8192;
 
-void ReceivePath(benchmark::State& state) {
-  const size_t frameSize = static_cast<size_t>(state.range(0));
-  const Bytes buffer = Frames(frameSize, kFramesPerBuffer);
-
+void BM_ReceivePath_Bare(benchmark::State& state) {
+  const Bytes buffer = Frames(static_cast<size_t>(state.range(0)), kFramesPerBuffer);
   BareQueue queue;
   std::pair<std::int16_t, Bytes> item;
-  Bytes copy(buffer.size());
+  for (auto _ : state) {
+    BareParse(buffer.data(), buffer.size(), queue);
+    while (queue.Pop(item)) benchmark::DoNotOptimize(item.second.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kFramesPerBuffer));
+}
 
+void BM_ReceivePath_Host(benchmark::State& state) {
+  const Bytes buffer = Frames(static_cast<size_t>(state.range(0)), kFramesPerBuffer);
   Game::NetworkService network;
   Game::GameSocketClient client("Game", network);
   client.Init();
   client.Connect(Game::DirectSocket::Type(), "bench", 0);
   client.NextMessage();
   auto& transport = *dynamic_cast<Game::DirectSocket*>(client.Transport());
-
-  Race race(kFramesPerBuffer);
+  std::deque<Game::GameSocketClient::MessageInfo> batch;
   for (auto _ : state) {
-    race.Bare([&] {
-      BareParse(buffer.data(), buffer.size(), queue);
-      while (queue.Pop(item)) benchmark::DoNotOptimize(item.second.data());
-    });
-    race.Host([&] {
-      for (size_t at = 0; at < buffer.size(); at += kChunk)
-        transport.Feed(std::span<const std::uint8_t>(buffer.data() + at,
-                                                     std::min(kChunk, buffer.size() - at)));
-      while (auto info = client.NextMessage()) benchmark::DoNotOptimize(info->Message.data());
-    });
-    race.Memcpy([&] {
-      std::memcpy(copy.data(), buffer.data(), buffer.size());
-      benchmark::ClobberMemory();
-    });
+    for (size_t at = 0; at < buffer.size(); at += kChunk)
+      transport.Feed(
+          std::span<const std::uint8_t>(buffer.data() + at, std::min(kChunk, buffer.size() - at)));
+    for (;;) {
+      batch.clear();
+      client.TakeMessages(batch, 1000);
+      if (batch.empty()) break;
+      for (const auto& info : batch) benchmark::DoNotOptimize(info.Message.data());
+    }
   }
-  race.Report(state);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kFramesPerBuffer));
 }
 
 // Argument: the size of a whole frame (head and body).
-BENCHMARK(ReceivePath)->Arg(64)->Arg(1024)->MinTime(2.0);
+BENCHMARK(BM_ReceivePath_Bare)->Arg(64)->Arg(1024);
+BENCHMARK(BM_ReceivePath_Host)->Arg(64)->Arg(1024);
 
 // ---------------------------------------------------------------------------
-// (b) Loopback delivery and round trips
+// Loopback delivery into Lua
 
-constexpr size_t kOneWay = 100000;
-constexpr size_t kRoundTrips = 10000;
+// The flood: kFlood frames, sent as messages (writes) of kFramesPerSend
+// frames each, as a server batches them; so the server's own cost per frame
+// stays small beside the client's.
+constexpr size_t kFlood = 50000;
+constexpr size_t kFramesPerSend = 50;
+constexpr size_t kRoundTrips = 2000;
 constexpr size_t kFrameSize = 64;
+constexpr size_t kBodySize = kFrameSize - 4;
 
 gh::test::WsTestServer& WsServer() {
   static gh::test::WsTestServer server(gh::test::WsTestServer::Options::Echo());
@@ -206,13 +195,41 @@ gh::test::TcpTestServer& TcpServer() {
   static gh::test::TcpTestServer server(gh::test::TcpTestServer::Options::Echo());
   return server;
 }
+void WaitForConnections(bool webSocket, size_t count) {
+  if (webSocket)
+    WsServer().WaitForConnections(count);
+  else
+    TcpServer().WaitForConnections(count);
+}
+void Flood(bool webSocket, size_t connection, const Bytes& frame, size_t count) {
+  if (webSocket)
+    WsServer().SendMany(connection, frame, count);
+  else
+    TcpServer().SendMany(connection, frame, count);
+}
+
+// The handler both sides call: it sums the body lengths into the global `n`.
+constexpr const char* kHandler = "n = 0\nfunction handler(id, body) n = n + #body end\n";
+
+double LuaNumber(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  double value = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
 
 // A bare client: its network thread reads chunks, frames them and pushes
 // bodies into a locked queue; sends are posted to that thread and written
-// one after another.
-class BareClient {
+// one after another. This thread calls the Lua handler for each message.
+class BareLuaClient {
  public:
-  explicit BareClient(bool webSocket) : webSocket_(webSocket) {
+  explicit BareLuaClient(bool webSocket) {
+    lua_State* L = lua_.L();
+    lua_.DoString(kHandler, "bare");
+    lua_getglobal(L, "handler");
+    handler_ = luaL_ref(L, LUA_REGISTRYINDEX);
+    traceback_ = lua_.AliveToken()->traceback;
+
     tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"),
                            webSocket ? WsServer().Port() : TcpServer().Port());
     if (webSocket) {
@@ -229,7 +246,7 @@ class BareClient {
     Read();
     thread_ = std::thread([this] { io_.run(); });
   }
-  ~BareClient() {
+  ~BareLuaClient() {
     asio::post(io_, [this] {
       boost::system::error_code ignored;
       if (ws_) beast::get_lowest_layer(*ws_).socket().close(ignored);
@@ -244,7 +261,24 @@ class BareClient {
       if (outgoing_.size() == 1) WriteNext();
     });
   }
-  BareQueue& queue() { return queue_; }
+  // Takes every queued message under one lock and calls the handler for
+  // each; how many there were.
+  size_t Deliver() {
+    lua_State* L = lua_.L();
+    taken_.clear();
+    queue_.TakeAll(taken_);
+    for (const auto& [id, body] : taken_) {
+      int top = lua_gettop(L);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, handler_);
+      lua_pushinteger(L, id);
+      lua_pushlstring(L, reinterpret_cast<const char*>(body.data()), body.size());
+      lua_pcall(L, 2, 0, top + 1);
+      lua_settop(L, top);
+    }
+    return taken_.size();
+  }
+  double Sum() { return LuaNumber(lua_.L(), "n"); }
 
  private:
   void Read() {
@@ -271,7 +305,9 @@ class BareClient {
       asio::async_write(*socket_, asio::buffer(outgoing_.front()), done);
   }
 
-  bool webSocket_;
+  gh::lua::State lua_;
+  int handler_ = LUA_NOREF;
+  int traceback_ = LUA_NOREF;
   asio::io_context io_;
   std::optional<websocket::stream<beast::tcp_stream>> ws_;
   std::optional<tcp::socket> socket_;
@@ -279,138 +315,198 @@ class BareClient {
   Bytes pending_;
   std::deque<Bytes> outgoing_;
   BareQueue queue_;
+  std::deque<std::pair<std::int16_t, Bytes>> taken_;
   std::thread thread_;
 };
 
-// The game sockets, connected and driven from this thread.
-class HostClient {
+// The host: a world with the game sockets started and driven by its frames,
+// a Lua state with the binding, and the handler set from Lua. One manager
+// for both transports: the default client "Game" over WebSocket, "Tcp" over
+// TCP.
+class HostLua {
  public:
-  explicit HostClient(bool webSocket) : sockets_(nullptr) {
-    sockets_.Init();
-    sockets_.OnSocketConnect.Add([this](std::string) { connected_ = true; });
-    sockets_.OnMessageReceived.Add([this](std::int16_t, gh::Bytes body) {
-      ++received_;
-      benchmark::DoNotOptimize(body.data());
-    });
-    if (webSocket) {
-      sockets_.Connect(WsServer().Url(), 0);
-    } else {
-      sockets_.SetSocketType(Game::TcpSocket::Type());
-      sockets_.Connect("127.0.0.1", TcpServer().Port());
-    }
-    while (!connected_) sockets_.Update();
+  HostLua() {
+    lua_State* L = lua_.L();
+    lua_pushlightuserdata(L, &world_);
+    lua_setfield(L, LUA_REGISTRYINDEX, "gamehost.world");
+    gh::lua::Binder binder(lua_);
+    Game::RegisterGameSocketLua(binder);
+    lua_.DoString(std::string(kHandler) + R"(
+      local S = Game.GameSocket
+      S.StartSocket()
+      S.OnMessageReceived = handler
+      connected = 0
+      S.OnSocketConnect = function() connected = connected + 1 end
+      S.Connect(")" + WsServer().Url() +
+                      R"(", 0)
+      S.SocketType = "TcpSocket"
+      S.Connect("Tcp", "127.0.0.1", )" +
+                      std::to_string(TcpServer().Port()) + ")\n",
+                  "host");
+    while (LuaNumber(L, "connected") < 2) world_.Tick(1.0 / 60);
   }
-  Game::GameSocket& sockets() { return sockets_; }
-  size_t& received() { return received_; }
+  ~HostLua() {
+    if (auto* container = world_.Find("SocketContainer")) world_.DestroyImmediate(*container);
+  }
+  void Frame() { world_.Tick(1.0 / 60); }
+  double Sum() { return LuaNumber(lua_.L(), "n"); }
+  void Send(bool webSocket, const Bytes& body) {
+    if (webSocket)
+      Game::GameSocket::Instance()->SendMessage(2, body);
+    else
+      Game::GameSocket::Instance()->SendMessage("Tcp", 2, body);
+  }
 
  private:
-  Game::GameSocket sockets_;
-  bool connected_ = false;
-  size_t received_ = 0;
+  gh::lua::State lua_;
+  gh::World world_;
 };
 
-// Connects a bare and a host client; the server's connection of each.
+// Every client, connected once for the run in a fixed order, so that each
+// server's connection 0 is the bare client's and 1 the host's.
 struct Clients {
-  explicit Clients(bool webSocket) {
-    size_t before = webSocket ? WsServer().Accepted() : TcpServer().Accepted();
-    bare = std::make_unique<BareClient>(webSocket);
-    Wait(webSocket, before + 1);
-    host = std::make_unique<HostClient>(webSocket);
-    Wait(webSocket, before + 2);
-    bareConnection = before;
-    hostConnection = before + 1;
+  Clients() {
+    for (bool webSocket : {true, false}) {
+      (webSocket ? bareWs : bareTcp) = std::make_unique<BareLuaClient>(webSocket);
+      WaitForConnections(webSocket, 1);
+    }
+    host = std::make_unique<HostLua>();
+    WaitForConnections(true, 2);
+    WaitForConnections(false, 2);
   }
-  static void Wait(bool webSocket, size_t count) {
-    if (webSocket)
-      WsServer().WaitForConnections(count);
-    else
-      TcpServer().WaitForConnections(count);
+  static Clients& Get() {
+    static Clients clients;
+    return clients;
   }
-  std::unique_ptr<BareClient> bare;
-  std::unique_ptr<HostClient> host;
-  size_t bareConnection = 0, hostConnection = 0;
+  BareLuaClient& Bare(bool webSocket) { return webSocket ? *bareWs : *bareTcp; }
+  std::unique_ptr<BareLuaClient> bareWs, bareTcp;
+  std::unique_ptr<HostLua> host;
+  static constexpr size_t kBareConnection = 0, kHostConnection = 1;
 };
 
-void Flood(bool webSocket, size_t connection, const Bytes& frame) {
-  if (webSocket)
-    WsServer().SendMany(connection, frame, kOneWay);
-  else
-    TcpServer().SendMany(connection, frame, kOneWay);
-}
-
-// Messages the server sends one by one, until all reach this thread.
-void OneWay(benchmark::State& state) {
+void BM_LuaDelivery_Bare(benchmark::State& state) {
   const bool webSocket = state.range(0) == 1;
-  Clients clients(webSocket);
-  const Bytes frame = Frame(1, kFrameSize - 4);
-  std::pair<std::int16_t, Bytes> item;
-  Race race(kOneWay);
+  BareLuaClient& bare = Clients::Get().Bare(webSocket);
+  const Bytes batch = Frames(kFrameSize, kFramesPerSend);
   for (auto _ : state) {
-    race.Bare([&] {
-      Flood(webSocket, clients.bareConnection, frame);
-      for (size_t got = 0; got < kOneWay;) {
-        if (clients.bare->queue().Pop(item))
-          ++got;
-        else
-          std::this_thread::yield();
-      }
-    });
-    HostClient& host = *clients.host;
-    host.received() = 0;
-    race.Host([&] {
-      Flood(webSocket, clients.hostConnection, frame);
-      while (host.received() < kOneWay) {
-        size_t had = host.received();
-        host.sockets().Update();
-        if (host.received() == had) std::this_thread::yield();
-      }
-    });
+    const double target = bare.Sum() + double(kFlood * kBodySize);
+    Flood(webSocket, Clients::kBareConnection, batch, kFlood / kFramesPerSend);
+    while (bare.Sum() < target)
+      if (bare.Deliver() == 0) std::this_thread::yield();
   }
-  race.Report(state);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kFlood));
 }
 
-// Send one message, wait for its echo on this thread, again.
-void RoundTrip(benchmark::State& state) {
+void BM_LuaDelivery_Host(benchmark::State& state) {
   const bool webSocket = state.range(0) == 1;
-  Clients clients(webSocket);
-  const Bytes frame = Frame(2, kFrameSize - 4);
-  const Bytes body(kFrameSize - 4, 9);
-  std::pair<std::int16_t, Bytes> item;
-  Race race(kRoundTrips);
+  HostLua& host = *Clients::Get().host;
+  const Bytes batch = Frames(kFrameSize, kFramesPerSend);
   for (auto _ : state) {
-    race.Bare([&] {
-      for (size_t i = 0; i < kRoundTrips; ++i) {
-        clients.bare->Send(frame);
-        while (!clients.bare->queue().Pop(item)) std::this_thread::yield();
-      }
-    });
-    HostClient& host = *clients.host;
-    host.received() = 0;
-    race.Host([&] {
-      for (size_t i = 0; i < kRoundTrips; ++i) {
-        host.sockets().SendMessage(2, body);
-        for (;;) {
-          host.sockets().Update();
-          if (host.received() > i) break;
-          std::this_thread::yield();
-        }
-      }
-    });
+    const double target = host.Sum() + double(kFlood * kBodySize);
+    Flood(webSocket, Clients::kHostConnection, batch, kFlood / kFramesPerSend);
+    for (double had = host.Sum(); had < target;) {
+      host.Frame();
+      double now = host.Sum();
+      if (now == had) std::this_thread::yield();
+      had = now;
+    }
   }
-  race.Report(state);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kFlood));
 }
 
-// Argument: 1 WebSocket, 0 TCP.
-BENCHMARK(OneWay)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(RoundTrip)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+void BM_RoundTrip_Bare(benchmark::State& state) {
+  const bool webSocket = state.range(0) == 1;
+  BareLuaClient& bare = Clients::Get().Bare(webSocket);
+  const Bytes frame = Frame(2, kBodySize);
+  for (auto _ : state) {
+    for (size_t i = 0; i < kRoundTrips; ++i) {
+      bare.Send(frame);
+      while (bare.Deliver() == 0) std::this_thread::yield();
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRoundTrips));
+}
+
+void BM_RoundTrip_Host(benchmark::State& state) {
+  const bool webSocket = state.range(0) == 1;
+  HostLua& host = *Clients::Get().host;
+  const Bytes body(kBodySize, 9);
+  for (auto _ : state) {
+    for (size_t i = 0; i < kRoundTrips; ++i) {
+      const double had = host.Sum();
+      host.Send(webSocket, body);
+      for (;;) {
+        host.Frame();
+        if (host.Sum() > had) break;
+        std::this_thread::yield();
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRoundTrips));
+}
+
+// Argument: 1 WebSocket, 0 TCP. The work spans the server, the network
+// thread and this one: wall time, and the CPU time of the whole process.
+void Loopback(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(0)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+  b->Iterations(4);
+}
+BENCHMARK(BM_LuaDelivery_Bare)->Apply(Loopback);
+BENCHMARK(BM_LuaDelivery_Host)->Apply(Loopback);
+BENCHMARK(BM_RoundTrip_Bare)->Apply(Loopback);
+BENCHMARK(BM_RoundTrip_Host)->Apply(Loopback);
+
+// The shared ratio reporter, also keeping each run's wall and CPU time by
+// name and argument ("BM_LuaDelivery_Host/1"): these benchmarks differ by
+// argument.
+class SocketRatioReporter : public gh::bench::RatioReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median || (run.run_type == Run::RT_Iteration && !medians_.count(name))) {
+        wall[name] = run.GetAdjustedRealTime();
+        cpu[name] = run.GetAdjustedCPUTime();
+      }
+      if (median) medians_.insert(name);
+    }
+    RatioReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> wall, cpu;
+
+ private:
+  std::set<std::string> medians_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   gh::SetLogLevel(gh::LogLevel::Warning);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  // Interleaved repetitions unless the command line says otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string repetitions = "--benchmark_repetitions=9";
+  std::string aggregates = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {interleave.data(), repetitions.data(), aggregates.data()});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  SocketRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nhost / bare, medians (1.00 = as fast); goal for LuaDelivery: at most 1.20\n");
+  std::printf("%-20s %6s %6s\n", "", "wall", "cpu");
+  for (const auto& [name, time] : reporter.wall) {
+    auto at = name.find("_Host");
+    if (at == std::string::npos) continue;
+    std::string bare = name;
+    bare.replace(at, 5, "_Bare");
+    if (!reporter.wall.count(bare) || reporter.wall[bare] <= 0 || reporter.cpu[bare] <= 0) continue;
+    std::printf("%-20s %6.2f %6.2f\n", (name.substr(3, at - 3) + name.substr(at + 5)).c_str(),
+                time / reporter.wall[bare], reporter.cpu[name] / reporter.cpu[bare]);
+  }
   benchmark::Shutdown();
   return 0;
 }

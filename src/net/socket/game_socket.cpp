@@ -1,5 +1,9 @@
 #include "net/socket/game_socket.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+
 #include "net/socket/console.h"
 #include "net/socket/network_service.h"
 #include "net/socket/sockect_container.h"
@@ -158,6 +162,20 @@ std::string GameSocket::GetEventName(std::int16_t msgId) {
   return "socket_event_" + std::to_string(msgId);
 }
 
+namespace {
+
+// GetEventName into a buffer of the caller's: every message looks its
+// listeners up, and most ids have none, so no string is made for them.
+std::string_view EventName(std::int16_t msgId, std::array<char, 24>& buffer) {
+  constexpr std::string_view prefix = "socket_event_";
+  std::copy(prefix.begin(), prefix.end(), buffer.begin());
+  auto [end, ec] =
+      std::to_chars(buffer.data() + prefix.size(), buffer.data() + buffer.size(), msgId);
+  return std::string_view(buffer.data(), static_cast<size_t>(end - buffer.data()));
+}
+
+}  // namespace
+
 void GameSocket::AddListener(std::int16_t msgId, gh::ListenerKey key,
                              gh::EventDispatcher::Callback callback) {
   Dispatcher.AddListener(GetEventName(msgId), key, std::move(callback));
@@ -176,7 +194,8 @@ void GameSocket::RemoveListeners() {
 }
 
 void GameSocket::OnMessage(std::int16_t head, const Bytes& message) {
-  const std::string name = GetEventName(head);
+  std::array<char, 24> buffer;
+  const std::string_view name = EventName(head, buffer);
   if (Dispatcher.ListenerCount(name) == 0) return;
   std::any payload;
   if (MessageDecoder)

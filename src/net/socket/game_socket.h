@@ -75,10 +75,12 @@ class GameSocket final : public SocketManagerBase<std::int16_t, std::int16_t, By
   void Disconnect(const std::string& name);
   void DisconnectAll();
 
-  // Script-visible events: the client's name; the message id and body.
+  // Script-visible events: the client's name; the message id and body. The
+  // body is passed by reference, so however many handlers there are, none
+  // copies it (a Lua handler gets it as a string).
   gh::Event<void(std::string)> OnSocketConnect;
   gh::Event<void(std::string)> OnSocketDisconnect;
-  gh::Event<void(std::int16_t, gh::Bytes)> OnMessageReceived;
+  gh::Event<void(std::int16_t, const gh::Bytes&)> OnMessageReceived;
 
   // False once this manager is gone (for handles that may outlive it).
   const std::shared_ptr<gh::Lifetime>& LifetimeToken() const { return life_; }

@@ -64,6 +64,8 @@ void BindEvent(gh::lua::StaticClassBuilder& c, const char* name,
 }  // namespace
 
 void RegisterGameSocketLua(gh::lua::Binder& b) {
+  // The kind of message handlers: System.Action_short_bytes(f [, self]).
+  b.Module("System").CallbackKind<void(std::int16_t, const gh::Bytes&)>("Action_short_bytes");
   auto c = b.Module("Game").StaticClass("GameSocket");
   c.Function("StartSocket", [](lua_State* L) { GameSocket::StartSocket(WorldOf(L)); })
       .Function(

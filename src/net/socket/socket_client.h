@@ -103,19 +103,27 @@ class SocketClient {
     if (resume) ResumeTransport();
     return info;
   }
-  // Moves up to `max` of the oldest entries to the end of `out` under one
-  // lock: what a frame delivers.
-  void TakeMessages(std::vector<MessageInfo>& out, size_t max) {
+  // Moves up to `max` of the oldest entries into `out`, which must be empty:
+  // what a frame delivers. When they all fit, the queue's storage is swapped
+  // out whole, so the lock is held for a moment whatever the count.
+  void TakeMessages(std::deque<MessageInfo>& out, size_t max) {
+    {
+      std::lock_guard lock(messagesMutex_);
+      if (messages_.empty()) return;
+      if (messages_.size() <= max) {
+        out.swap(messages_);
+      } else {
+        for (size_t i = 0; i < max; ++i) {
+          out.push_back(std::move(messages_.front()));
+          messages_.pop_front();
+        }
+      }
+    }
+    size_t bytes = 0;
+    for (const MessageInfo& info : out) bytes += QueuedSize(info);
     bool resume = false;
     {
       std::lock_guard lock(messagesMutex_);
-      const size_t count = std::min(max, messages_.size());
-      size_t bytes = 0;
-      for (size_t i = 0; i < count; ++i) {
-        bytes += QueuedSize(messages_.front());
-        out.push_back(std::move(messages_.front()));
-        messages_.pop_front();
-      }
       resume = TakenLocked(bytes);
     }
     if (resume) ResumeTransport();

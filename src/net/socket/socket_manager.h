@@ -13,6 +13,7 @@
 // Lifecycle: new -> Init (network thread started, every client initialised,
 // OnInit) -> Purge (OnPurge, every client purged, network thread joined).
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,8 +88,8 @@ class SocketManagerBase : public ISockectManager {
   void Raise(const std::string& name, typename Client::MessageInfo& info);
 
   gh::Logger logger_{"Socket"};
-  std::vector<typename Client::MessageInfo> batch_;  // one client's entries of this frame
-  std::uint64_t purges_ = 0;                         // a handler may purge the manager
+  std::deque<typename Client::MessageInfo> batch_;  // one client's entries of this frame
+  std::uint64_t purges_ = 0;                        // a handler may purge the manager
   std::unique_ptr<NetworkService> network_;
   std::vector<std::unique_ptr<Client>> _sockets;  // creation order; never removed
   bool isInited_ = false;

@@ -13,6 +13,7 @@ namespace Game {
 // converts to the std::function or gh::Callback of the same signature that a
 // bound operation takes. Subsystems owning a kind's types register it in
 // their own binding file (HTTP: the error callback (string, HttpErrorCode);
+// game sockets: the message handler (short, bytes);
 // tweening: getters and setters; engine: application and camera callbacks).
 void DelegateRegister::Register(gh::lua::Binder& b) {
   b.Module("System")
@@ -23,8 +24,7 @@ void DelegateRegister::Register(gh::lua::Binder& b) {
       .CallbackKind<bool()>("Func_bool")
       .CallbackKind<bool(int)>("Predicate_int")
       .CallbackKind<int(int, int)>("Comparison_int")
-      .CallbackKind<int(int)>("Func_int_int")
-      .CallbackKind<void(std::int16_t, gh::Bytes)>("Action_short_bytes");
+      .CallbackKind<int(int)>("Func_int_int");
   b.Module("Engine.Events").CallbackKind<void()>("Action");
   b.Module("Game.FeedbackHelper")
       .CallbackKind<void(std::vector<std::string>)>("ChoosePhotoCallback");

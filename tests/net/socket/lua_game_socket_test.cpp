@@ -96,6 +96,21 @@ TEST_F(LuaGameSocketTest, EventFormsAddRemoveReplaceAndClear) {
   EXPECT_TRUE(GameSocket::Instance()->OnSocketConnect.Empty());
 }
 
+TEST_F(LuaGameSocketTest, AHandlerMadeByItsKindsFactoryWorksLikeAFunction) {
+  gh::test::WsTestServer ws(gh::test::WsTestServer::Options::Echo());
+  Run("GameSocket.StartSocket()");
+  Run(R"(
+    local owner = {tag = "owner"}
+    GameSocket.OnMessageReceived = System.Action_short_bytes(function(self, id, body)
+      note(self.tag .. " " .. id .. " " .. body)
+    end, owner)
+    GameSocket.OnSocketConnect = function() GameSocket.SendMessage(3, "abc") end
+  )");
+  Run("GameSocket.Connect('" + ws.Url() + "', 0)");
+  ASSERT_TRUE(TickUntilSeen(1));
+  EXPECT_EQ(SeenText(), "owner 3 abc");
+}
+
 TEST_F(LuaGameSocketTest, ErrorsReachTheScript) {
   EXPECT_THAT(ErrorOf("GameSocket.Connect('ws://127.0.0.1:1/', 0)"),
               gh::lua::testing::HasSubstr("GameSocket is not started"));
