@@ -504,8 +504,11 @@ int main(int argc, char** argv) {
     std::string bare = name;
     bare.replace(at, 5, "_Bare");
     if (!reporter.wall.count(bare) || reporter.wall[bare] <= 0 || reporter.cpu[bare] <= 0) continue;
-    std::printf("%-20s %6.2f %6.2f\n", (name.substr(3, at - 3) + name.substr(at + 5)).c_str(),
-                time / reporter.wall[bare], reporter.cpu[name] / reporter.cpu[bare]);
+    std::string shown = name.substr(3, at - 3) + name.substr(at + 5);
+    if (shown.starts_with("LuaDelivery") || shown.starts_with("RoundTrip"))
+      shown = shown.substr(0, shown.rfind('/')) + (shown.ends_with("/1") ? "/ws" : "/tcp");
+    std::printf("%-20s %6.2f %6.2f\n", shown.c_str(), time / reporter.wall[bare],
+                reporter.cpu[name] / reporter.cpu[bare]);
   }
   benchmark::Shutdown();
   return 0;

@@ -310,7 +310,8 @@ TEST(HostilePeers, GameServersThatMisbehaveReachTheScriptOnceEachWithFramesAndMe
   EXPECT_LT(r.maxRssKb, calmKb + 160 * 1024) << "calm run " << calmKb << " kB";
 }
 
-// The back end misbehaving: each request's script function is called once.
+// The back end misbehaving, and requests the dev server used to die of: each
+// request's script function is called once.
 TEST(HostilePeers, ABackEndThatMisbehavesGivesEachRequestOneOutcome) {
   const long calmKb = CalmPeakKb();
   std::map<std::string, std::unique_ptr<HostilePeer>> peers;
@@ -368,7 +369,21 @@ local function get(name, url)
     function(message, code) say(name .. " error " .. code) done() end,
     nil, 1)
 end
+-- The embedded dev server runs in this process: bytes that are not UTF-8
+-- in a query and a form come back as U+FFFD.
+local function devserver(method, data, expected)
+  pending = pending + 1
+  H[method](DEVSERVER.http .. "/echo", data,
+    function(text)
+      say("devserver " .. method .. (text:find(expected, 1, true) and " replaced" or " " .. text))
+      done()
+    end,
+    function(message, code) say("devserver " .. method .. " error " .. code) done() end,
+    nil, 10)
+end
 function main()
+  devserver("Get", {v = "\255"}, '"v":"\239\191\189"')
+  devserver("Post", {b = "\255\254"}, '"b":"\239\191\189\239\191\189"')
 )" + requests + "end\n";
   ProcessResult r = RunPatch(script, 30);
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -379,7 +394,9 @@ function main()
   EXPECT_EQ(CountOf(lines, "redirects error 2"), 1u);     // NetError: too many redirects
   EXPECT_EQ(CountOf(lines, "badchunks error 2"), 1u);     // NetError: broken chunked encoding
   EXPECT_EQ(CountOf(lines, "silent error 0"), 1u);        // Timeout
-  EXPECT_EQ(lines.size(), 7u) << r.out;                   // one outcome each, and the frame count
+  EXPECT_EQ(CountOf(lines, "devserver Get replaced"), 1u);
+  EXPECT_EQ(CountOf(lines, "devserver Post replaced"), 1u);
+  EXPECT_EQ(lines.size(), 9u) << r.out;  // one outcome each, and the frame count
   EXPECT_LT(r.maxRssKb, calmKb + 96 * 1024) << "calm run " << calmKb << " kB";
 }
 
