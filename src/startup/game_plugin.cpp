@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "fishing/paths/fish_path_config.h"
 #include "net/http/game_http.h"

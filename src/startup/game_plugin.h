@@ -88,7 +88,6 @@ class GamePlugin : public gh::StartupPlugin {
   bool _willExitWithoutUpdate = false;
   bool _getGameConfigCompleted = false;
   std::optional<nlohmann::json> _gameConfigJson;
-  bool lastConfigRequestFailed_ = false;
 };
 
 }  // namespace Game

@@ -71,6 +71,8 @@ class FileDownloader : public Behaviour {
 
   static FileDownloader& Of(World& world);
 
+  using Behaviour::Start;  // the lifecycle hook, beside the download's Start below
+
   // Starts fetching `url` into `savePath` (its folder must exist); seconds
   // of time-out for the whole transfer, 0 for none. `completed` runs once,
   // in a later frame, unless the download is stopped.
