@@ -14,7 +14,9 @@ ANASoundPlayHelper::~ANASoundPlayHelper() {
 
 void ANASoundPlayHelper::PrepareAllSounds(const std::vector<std::string>& fileList,
                                           int streamCountPerSound) {
-  pool_.reset();  // the old pool's loads end before the new one starts
+  // The old pool's loads end before the new one starts, and its ids mean
+  // nothing in the new pool: a sound would play another file.
+  ClearAllSounds();
   if (!factory_) return;
   pool_ = factory_(streamCountPerSound * static_cast<int>(fileList.size()));
   if (!pool_) return;
@@ -43,6 +45,8 @@ void ANASoundPlayHelper::PlaySound(const std::string& file, float volume) {
 
 void ANASoundPlayHelper::ClearAllSounds() {
   pool_.reset();
+  std::lock_guard lock(mutex_);
+  _fileIds.clear();
 }
 
 }  // namespace Game

@@ -22,14 +22,15 @@ class ANASoundPlayHelper {
   ANASoundPlayHelper(const ANASoundPlayHelper&) = delete;
   ANASoundPlayHelper& operator=(const ANASoundPlayHelper&) = delete;
 
-  // Makes a new pool with room for streamCountPerSound streams per file and loads every file into
-  // it.
+  // Releases the old pool with its table of loaded sounds, then makes a new
+  // pool with room for streamCountPerSound streams per file and loads every
+  // file into it.
   void PrepareAllSounds(const std::vector<std::string>& fileList, int streamCountPerSound = 10);
-  // A load finished: the first id of a name is kept.
+  // A load finished: the first id of a name in this preparation is kept.
   void OnSoundLoaded(const std::string& fileName, int fileId);
   // Plays the file when it has loaded; nothing otherwise.
   void PlaySound(const std::string& file, float volume = 1.0f);
-  // Releases the pool.
+  // Releases the pool and forgets its sounds.
   void ClearAllSounds();
 
   const std::string& filePrefix() const { return _filePrefix; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
@@ -76,6 +78,18 @@ gh::AudioSource& SoundManager::GetAudioSource(int soundTag) {
   return *source;
 }
 
+void SoundManager::ReleaseAudioSource(int soundTag) {
+  auto it = _soundAudios.find(soundTag);
+  if (it == _soundAudios.end()) return;
+  world().Destroy(it->second->gameObject());
+  _soundAudios.erase(it);
+}
+
+void SoundManager::CheckVolume(float volume, const char* operation) {
+  if (!std::isfinite(volume))
+    throw std::invalid_argument(std::string(operation) + ": the volume must be a finite number");
+}
+
 gh::AudioClipPtr SoundManager::LoadClip(const std::string& path) {
   if (path.rfind("ui://", 0) == 0) {
     if (uiClipResolver_) return uiClipResolver_(path);
@@ -107,14 +121,17 @@ void SoundManager::SetSoundEnable(bool enable) {
 }
 
 void SoundManager::SetMusicVolume(float scale) {
+  CheckVolume(scale, "SetMusicVolume");
   m_audioMusic->SetVolume(scale);
 }
 
 void SoundManager::SetSoundVolume(int soundTag, float scale) {
+  CheckVolume(scale, "SetSoundVolume");
   GetAudioSource(soundTag).SetVolume(scale);
 }
 
 void SoundManager::SetSoundVolume(float scale) {
+  CheckVolume(scale, "SetSoundVolume");
   if (std::abs(scale - m_soundScale) < 0.01f) return;
   m_soundScale = scale;
   for (auto& [tag, source] : _soundAudios) source->SetVolume(scale);
@@ -143,6 +160,7 @@ void SoundManager::PlayMusic(const std::string& path, bool replay) {
 
 void SoundManager::PlaySound(const gh::AudioClipPtr& clip, const gh::Vec3& pos, bool mutex,
                              bool stopOld, int soundTag, float volumeScale) {
+  CheckVolume(volumeScale, mutex ? "PlaySoundMutex" : "PlaySound");
   if (!clip || volumeScale <= 0 || !m_bSoundEnable) return;
   gh::AudioSource& channel = GetAudioSource(soundTag);
   if (channel.volume() <= 0) return;
@@ -186,21 +204,25 @@ const gh::AudioClipPtr* SoundManager::Pick(const std::vector<gh::AudioClipPtr>& 
 
 void SoundManager::RandomPlaySound(const std::vector<gh::AudioClipPtr>& clips, float volumeScale,
                                    int soundTag) {
+  CheckVolume(volumeScale, "RandomPlaySound");
   if (const auto* clip = Pick(clips)) PlaySound(*clip, soundTag, volumeScale);
 }
 
 void SoundManager::RandomPlaySoundMutex(const std::vector<gh::AudioClipPtr>& clips,
                                         float volumeScale, int soundTag) {
+  CheckVolume(volumeScale, "RandomPlaySoundMutex");
   if (const auto* clip = Pick(clips)) PlaySoundMutex(*clip, soundTag, volumeScale);
 }
 
 void SoundManager::RandomPlaySound(const std::vector<gh::AudioClipPtr>& clips, const gh::Vec3& pos,
                                    float volumeScale, int soundTag) {
+  CheckVolume(volumeScale, "RandomPlaySound");
   if (const auto* clip = Pick(clips)) PlaySound(*clip, pos, soundTag, volumeScale);
 }
 
 void SoundManager::RandomPlaySoundMutex(const std::vector<gh::AudioClipPtr>& clips,
                                         const gh::Vec3& pos, float volumeScale, int soundTag) {
+  CheckVolume(volumeScale, "RandomPlaySoundMutex");
   if (const auto* clip = Pick(clips)) PlaySoundMutex(*clip, pos, soundTag, volumeScale);
 }
 
@@ -209,6 +231,7 @@ void SoundManager::PrepareANASounds(const std::vector<std::string>& allFiles) {
 }
 
 void SoundManager::PlaySoundANA(const std::string& path, int /*soundTag*/, float volumeScale) {
+  CheckVolume(volumeScale, "PlaySoundANA");
   _helper->PlaySound(path, volumeScale);
 }
 

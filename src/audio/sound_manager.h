@@ -11,6 +11,9 @@
 //
 // One manager exists at a time (Instance); GetInstance makes it on first use
 // in the given scene, on an object of its own named "SoundManager".
+//
+// Volumes must be finite: a NaN or infinite volume throws
+// std::invalid_argument instead of reaching every channel.
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +58,9 @@ class SoundManager : public gh::Behaviour {
 
   gh::AudioSource* GetAudioSource(const std::string& objName);
   gh::AudioSource& GetAudioSource(int soundTag);
+  // Drops the tag's channel (its object goes at the end of the frame): for
+  // tags that die with their owner, such as a ball's own rail channel.
+  void ReleaseAudioSource(int soundTag);
   virtual gh::AudioClipPtr LoadClip(const std::string& path);
 
   void SetMusicEnable(bool enable);
@@ -102,6 +108,7 @@ class SoundManager : public gh::Behaviour {
 
  private:
   const gh::AudioClipPtr* Pick(const std::vector<gh::AudioClipPtr>& clips);
+  static void CheckVolume(float volume, const char* operation);
 
   static SoundManager* _instance;
   gh::AudioSource* m_audioMusic = nullptr;

@@ -1,5 +1,6 @@
 #include "billiards/ball_base.h"
 
+#include <cmath>
 #include <random>
 
 #include "audio/sound_manager.h"
@@ -38,6 +39,7 @@ void BallBase::Awake() {
   thisRigidbody = gameObject().GetComponent<gh::Rigidbody>();
   innerMeshTransform = meshRender ? &meshRender->transform() : nullptr;
   _ballIsStanding = true;
+  _tableHeight = thisTransform->position().y;
   if (innerMeshTransform) {
     // Each ball shows its own face; the object's identity seeds it so runs repeat.
     std::mt19937 random(static_cast<std::mt19937::result_type>(gameObject().InstanceId()));
@@ -63,13 +65,48 @@ void BallBase::SetBallIsStanding(bool standing) {
 void BallBase::ResetWithPosition(const Vec3& position) {
   thisTransform->SetPosition(position);
   thisTransform->SetRotation(gh::math::kIdentity);
+  _tableHeight = position.y;
   if (thisRigidbody) {
+    thisRigidbody->SetConstraints(thisRigidbody->constraints() |
+                                  gh::RigidbodyConstraints::FreezePositionY);
     thisRigidbody->SetVelocity(Vec3(0));
     thisRigidbody->SetAngularVelocity(Vec3(0));
     thisRigidbody->Sleep();
   }
   _ballIsPotted = false;
   gameObject().SetActive(true);
+}
+
+bool BallBase::OnTablePlane() const {
+  return !thisRigidbody ||
+         (thisRigidbody->constraints() & gh::RigidbodyConstraints::FreezePositionY) !=
+             gh::RigidbodyConstraints::None;
+}
+
+void BallBase::ReleaseFromTablePlane() {
+  if (!thisRigidbody) return;
+  if (OnTablePlane()) _tableHeight = thisTransform->position().y;
+  thisRigidbody->SetConstraints(thisRigidbody->constraints() &
+                                ~gh::RigidbodyConstraints::FreezePositionY);
+}
+
+void BallBase::ReturnToTablePlane() {
+  if (!thisRigidbody) return;
+  Vec3 p = thisTransform->position();
+  if (p.y != _tableHeight) thisTransform->SetPosition({p.x, _tableHeight, p.z});
+  Vec3 v = thisRigidbody->velocity();
+  if (v.y != 0) thisRigidbody->SetVelocity({v.x, 0, v.z});
+  thisRigidbody->SetConstraints(thisRigidbody->constraints() |
+                                gh::RigidbodyConstraints::FreezePositionY);
+}
+
+void BallBase::KeepBelowTablePlane() {
+  if (OnTablePlane()) return;
+  Vec3 p = thisTransform->position();
+  if (p.y <= _tableHeight) return;
+  thisTransform->SetPosition({p.x, _tableHeight, p.z});
+  Vec3 v = thisRigidbody->velocity();
+  if (v.y > 0) thisRigidbody->SetVelocity({v.x, 0, v.z});
 }
 
 void BallBase::SetBallKinematic(bool kinematic) {
@@ -120,6 +157,7 @@ void BallBase::OnThisStand() {
 
 void BallBase::FixedUpdatePhysics() {
   if (!thisRigidbody || thisRigidbody->isKinematic()) return;
+  KeepBelowTablePlane();
   Vec3 v = thisRigidbody->velocity();
   float s = glm::dot(v, v);
   if (s > 0) {
@@ -152,12 +190,21 @@ void BallBase::PlayHitRailSound() {
 
 void BallBase::PlayHitBallSound(const Vec3& velocity) {
   float volume = gh::math::Clamp(glm::length(velocity) / 30.0f, 0.04f, 1.0f);
+  if (!std::isfinite(volume)) return;  // a body the engine lost: no sound rather than a throw
   SoundManager::GetInstance(world()).RandomPlaySound(hitBallSounds, volume, 0);
 }
 
 void BallBase::PlayHitRailSound(const Vec3& velocity, const Vec3& position) {
   float volume = gh::math::Clamp(glm::length(velocity) / 45.0f, 0.06f, 1.0f);
+  if (!std::isfinite(volume)) return;
   SoundManager::GetInstance(world()).PlaySoundMutex(hitRailSound, position, SoundTag(), volume);
+}
+
+void BallBase::OnDestroy() {
+  // The rail channel is this ball's own; a table made and ended per game
+  // would otherwise leave one behind per ball.
+  if (SoundManager* sound = SoundManager::Instance(); sound && &sound->world() == &world())
+    sound->ReleaseAudioSource(SoundTag());
 }
 
 void BallBase::AddMoveState(float time, float posX, float posY, float velX, float velY,
@@ -190,6 +237,18 @@ void BallBase::ResetMoveState(bool enable) {
   stateMoveAngular = 0;
   stateMoveAccVelocity = Vec3(0);
   stateFakePottedPacketId = -1;
+}
+
+void BallBase::StopMoving() {
+  _moveStateDatas.clear();
+  currentMoveState.reset();
+  nextMoveState.reset();
+  stateFakePottedPacketId = -1;
+  if (thisRigidbody && !thisRigidbody->isKinematic()) {
+    thisRigidbody->SetVelocity(Vec3(0));
+    thisRigidbody->SetAngularVelocity(Vec3(0));
+  }
+  SetBallIsStanding(true);
 }
 
 void BallBase::UpdateState(float dt) {

@@ -80,8 +80,17 @@ class BallBase : public gh::Behaviour {
   void SetBallIsStanding(bool standing);
   bool BallIsPotted() const { return _ballIsPotted; }
 
-  // At `position`, unrotated, at rest and asleep, not potted, active.
+  // At `position`, unrotated, at rest and asleep, not potted, active, frozen
+  // in Y at that height.
   void ResetWithPosition(const gh::Vec3& position);
+  // A pocket lets the ball drop: its freeze on Y goes, and the height of the
+  // table plane it leaves is kept. While released the ball never rises above
+  // that plane, so a ball bouncing in a pocket cannot leave it through the air.
+  void ReleaseFromTablePlane();
+  // Back on the table plane: frozen in Y at the kept height, no vertical speed.
+  void ReturnToTablePlane();
+  bool OnTablePlane() const;
+  float TableHeight() const { return _tableHeight; }
   void SetBallKinematic(bool kinematic);
   virtual void PrePot();
   virtual void OnPot();
@@ -106,6 +115,10 @@ class BallBase : public gh::Behaviour {
   // Queued key frames stay.
   void ResetMoveState(bool enable);
 
+  // Ends the ball's part of a shot at once: no key frames left, no pocket
+  // steering, at rest, standing.
+  virtual void StopMoving();
+
   virtual void UpdateState(float dt);
   void NextState();
   void CalculateMoveState(const BallMoveStateData& target, float dt);
@@ -115,15 +128,19 @@ class BallBase : public gh::Behaviour {
 
   void Awake() override;
   void OnEnable() override;
+  void OnDestroy() override;
 
  protected:
   IBilliardsController* Controller() const;
   void ApplyBallMaterial();
+  // A released ball that rose above the table plane goes back down onto it.
+  void KeepBelowTablePlane();
   // The sound tag of this ball's rail sounds: its object's identity.
   int SoundTag() const;
 
   bool _ballIsStanding = true;
   bool _ballIsPotted = false;
+  float _tableHeight = 0;  // centre height of the ball on the table plane
 };
 
 }  // namespace Game::Billiards

@@ -1,5 +1,6 @@
 #include "billiards/billiards_game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -37,33 +38,76 @@ std::string Text(const Vec3& v) {
   return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z);
 }
 
+// A NaN or infinite number would reach the physics engine and never come
+// back out of it (the ball's position turns NaN and the shot never ends).
+void RequireFinite(float value, const char* operation, const char* what) {
+  if (!std::isfinite(value))
+    throw std::invalid_argument(fmt::format("{}: {} must be a finite number", operation, what));
+}
+
+void RequireFinite(const Vec3& v, const char* operation, const char* what) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+    throw std::invalid_argument(
+        fmt::format("{}: {} must be a vector of finite numbers", operation, what));
+}
+
 }  // namespace
 
 BilliardsGame::BilliardsGame() : InjectableScriptOf("BilliardsGame"), camera(*this) {}
 
 BilliardsGame::~BilliardsGame() = default;
 
-BilliardsGame& BilliardsGame::CreateBilliardsGame(gh::World& world, const std::string& templateName,
-                                                  gh::lua::TableRef peerTable) {
+namespace {
+
+// Instantiates a template at the origin and finds T in it; a template
+// without one is destroyed again and refused.
+template <class T>
+T& InstantiateWith(gh::World& world, const std::string& templateName, const char* what) {
   gh::GameObject& object = world.Instantiate(templateName);
   object.transform().SetPositionAndRotation(Vec3(0), math::kIdentity);
-  BilliardsGame* game = object.GetComponentInChildren<BilliardsGame>(true);
-  if (!game) throw std::runtime_error("template '" + templateName + "' has no BilliardsGame");
-  game->SetLuaPeer(std::move(peerTable));
-  return *game;
+  T* found = object.GetComponentInChildren<T>(true);
+  if (!found) {
+    world.Destroy(object);
+    throw std::runtime_error("template '" + templateName + "' has no " + what);
+  }
+  return *found;
+}
+
+}  // namespace
+
+BilliardsGame& BilliardsGame::CreateBilliardsGame(gh::World& world, const std::string& templateName,
+                                                  gh::lua::TableRef peerTable) {
+  BilliardsGame& game = InstantiateWith<BilliardsGame>(world, templateName, "BilliardsGame");
+  game.createdRoot_ = &game.transform().root().gameObject();
+  game.SetLuaPeer(std::move(peerTable));
+  game.TryStart();
+  return game;
 }
 
 BilliardsGame& BilliardsGame::CreateBilliardsGame(gh::World& world, const std::string& templateName,
                                                   const std::string& ballsTemplateName,
                                                   gh::lua::TableRef peerTable) {
-  BilliardsGame& game = CreateBilliardsGame(world, templateName, std::move(peerTable));
-  gh::GameObject& ballsObject = world.Instantiate(ballsTemplateName);
-  ballsObject.transform().SetPositionAndRotation(Vec3(0), math::kIdentity);
-  BilliardsBalls* ballSet = ballsObject.GetComponentInChildren<BilliardsBalls>(true);
-  if (!ballSet)
-    throw std::runtime_error("template '" + ballsTemplateName + "' has no BilliardsBalls");
+  BilliardsGame& game = InstantiateWith<BilliardsGame>(world, templateName, "BilliardsGame");
+  game.createdRoot_ = &game.transform().root().gameObject();
+  BilliardsBalls* ballSet = nullptr;
+  try {
+    ballSet = &InstantiateWith<BilliardsBalls>(world, ballsTemplateName, "BilliardsBalls");
+  } catch (...) {
+    game.Destroy();
+    throw;
+  }
+  game.createdBalls_ = &ballSet->transform().root().gameObject();
   game.balls = ballSet;
+  game.SetLuaPeer(std::move(peerTable));
+  game.TryStart();
   return game;
+}
+
+void BilliardsGame::Destroy() {
+  StopAllRoutines();
+  if (gh::GameObject* ballsObject = createdBalls_.Get()) world().Destroy(*ballsObject);
+  gh::GameObject* root = createdRoot_.Get();
+  world().Destroy(root ? *root : gameObject());
 }
 
 CueBall* BilliardsGame::TheCueBall() const {
@@ -79,6 +123,12 @@ BallBase* BilliardsGame::FindBall(int ballId) const {
 // Start-up.
 
 void BilliardsGame::Start() {
+  TryStart();
+}
+
+void BilliardsGame::TryStart() {
+  if (startTried_) return;
+  startTried_ = true;
   try {
     StartGame();
   } catch (const std::exception& e) {
@@ -90,7 +140,10 @@ void BilliardsGame::Start() {
 void BilliardsGame::StartGame() {
   _inst = this;
   world().SetService<IBilliardsController>(this);
-  gh::PhysicsWorld::Of(world()).SetAutoSimulation(false);
+  gh::PhysicsWorld& physics = gh::PhysicsWorld::Of(world());
+  if (IBilliardsController::Of(world()) == this && !startedGame_)
+    autoSimulationBefore_ = physics.autoSimulation();
+  physics.SetAutoSimulation(false);
 
   if (!camera.gameCamera)
     if (gh::GameObject* found = world().Find("Main Camera"))
@@ -108,7 +161,15 @@ void BilliardsGame::StartGame() {
 
 void BilliardsGame::OnDestroy() {
   StopAllRoutines();
-  if (IBilliardsController::Of(world()) == this) world().SetService<IBilliardsController>(nullptr);
+  if (IBilliardsController::Of(world()) == this) {
+    world().SetService<IBilliardsController>(nullptr);
+    if (startTried_) gh::PhysicsWorld::Of(world()).SetAutoSimulation(autoSimulationBefore_);
+  }
+  // The rest of the game goes with its controller (at the end of the frame:
+  // objects may not be freed from inside a destroy hook).
+  for (gh::ObjectRef<gh::GameObject>* made : {&createdBalls_, &createdRoot_})
+    if (gh::GameObject* object = made->Get(); object && !object->destroyRequested())
+      world().Destroy(*object);
   InjectableScriptOf::OnDestroy();
 }
 
@@ -193,6 +254,7 @@ bool BilliardsGame::PickUpCueBall(Vec3& finalPosition) {
 }
 
 bool BilliardsGame::MoveCueBallTo(const Vec3& worldPosition, Vec3& finalPosition) {
+  RequireFinite(worldPosition, "MoveCueBallTo", "the position");
   finalPosition = worldPosition;
   CueBall* cueBall = TheCueBall();
   if (!balls || !cueBall) return false;
@@ -320,7 +382,10 @@ void BilliardsGame::SetSpin(float x, float y) {
 }
 
 void BilliardsGame::SetPower(float power, float animDuration) {
+  RequireFinite(power, "SetPower", "the power");
+  RequireFinite(animDuration, "SetPower", "the duration");
   if (!isBallsStanding) return;
+  power = std::clamp(power, MinPower, MaxPower);
   if (!isHitDelay) hitPower = power;
   if (cue) cue->SetPower(power, animDuration);
 }
@@ -328,6 +393,8 @@ void BilliardsGame::SetPower(float power, float animDuration) {
 // The strike.
 
 void BilliardsGame::HitBall(float power, float animDuration) {
+  RequireFinite(power, "HitBall", "the power");
+  RequireFinite(animDuration, "HitBall", "the duration");
   // A second strike while one is pending would restart a shot under way.
   if (!isBallsStanding || isHitDelay) return;
   if (guideLinesRender) guideLinesRender->SetVisible(false);
@@ -346,6 +413,8 @@ gh::Routine BilliardsGame::DelayedCueBallHit(float delay) {
 void BilliardsGame::CueBallHit() {
   isHitDelay = false;
   isBallsStanding = false;
+  shotTime_ = 0;
+  shotStopped_ = false;
   if (balls) balls->ResetMoveState(enablePhysics);
   if (CueBall* cueBall = TheCueBall()) cueBall->CueHit(hitPower, cueState);
   if (delegate()) delegate()->OnCueHit();
@@ -384,6 +453,9 @@ std::vector<std::pair<int, Vec3>> BilliardsGame::GetAllActiveBallPositions() con
 }
 
 void BilliardsGame::SyncAllBallPositions(const std::map<int, Vec3>& positionMap, float precise) {
+  for (const auto& [id, target] : positionMap)
+    RequireFinite(target, "SyncAllBallPositions",
+                  fmt::format("the position of ball {}", id).c_str());
   if (!isBallsStanding || !balls) return;
   balls->SetAllBallKinematic(true);
   for (const auto& [id, target] : positionMap) {
@@ -477,8 +549,21 @@ void BilliardsGame::OnBreakOffHitBalls(const Vec3& velocity) {
 
 void BilliardsGame::FixedUpdate() {
   if (!startedGame_ || isBallsStanding || !balls) return;
-  gh::PhysicsWorld::Of(world()).Step(world().time().fixedDeltaTime);
+  const float dt = world().time().fixedDeltaTime;
+  gh::PhysicsWorld::Of(world()).Step(dt);
   balls->FixedUpdatePhysics();
+  shotTime_ += dt;
+  if (shotTime_ >= maxShotSeconds && !shotStopped_) StopAllBalls();
+}
+
+void BilliardsGame::StopAllBalls() {
+  shotStopped_ = true;
+  logger().Warning("Balls still moving {0} s after the strike are stopped where they are",
+                   maxShotSeconds);
+  if (CueBall* cueBall = balls->cueBall) cueBall->StopMoving();
+  for (ObjectBall* ball : balls->SelectAllActiveBalls()) ball->StopMoving();
+  // Standing balls report nothing new: look again in any case.
+  CheckAllBallsStand();
 }
 
 void BilliardsGame::Update() {

@@ -16,6 +16,13 @@
 //
 // While the balls move the controller steps the physics world itself (its
 // automatic simulation is off from the start), then the balls' own steps.
+// A shot ends in a stand within `maxShotSeconds` of game time: balls still
+// moving then are stopped where they are.
+//
+// A game made by CreateBilliardsGame is ready in the frame it is made in (it
+// starts at once, not at its first frame), and Destroy() ends it whole: the
+// objects of its templates go at the end of the frame, and automatic physics
+// comes back on. Destroying the controller's object does the same.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -34,6 +41,7 @@
 
 namespace gh {
 class Camera;
+class GameObject;
 class Transform;
 }  // namespace gh
 
@@ -55,15 +63,24 @@ class BilliardsGame : public InjectableScriptOf<IBilliardsGame, BilliardsGameDef
   // The running controller (set when it starts), or null.
   static BilliardsGame* Instance() { return _inst.Get(); }
 
+  // Power is clamped to this range (the cue's full pull-back at 1).
+  static constexpr float MinPower = 0;
+  static constexpr float MaxPower = 1;
+
   // Loads the template through the world's templates, instantiates it at the
-  // origin and binds the peer. Throws when the template is unknown or has no
-  // BilliardsGame.
+  // origin, binds the peer and starts the game. Throws when the template is
+  // unknown or has no BilliardsGame; a failing start is logged.
   static BilliardsGame& CreateBilliardsGame(gh::World& world, const std::string& templateName,
                                             gh::lua::TableRef peerTable);
   // The same, with the balls from a template of their own.
   static BilliardsGame& CreateBilliardsGame(gh::World& world, const std::string& templateName,
                                             const std::string& ballsTemplateName,
                                             gh::lua::TableRef peerTable);
+
+  // Ends the game: the objects CreateBilliardsGame made (or, for a game placed
+  // otherwise, the controller's own object) are destroyed at the end of the
+  // frame, and with them every ball, trigger, routine and hook.
+  void Destroy();
 
   // Editor-set.
   Cue* cue = nullptr;
@@ -74,6 +91,8 @@ class BilliardsGame : public InjectableScriptOf<IBilliardsGame, BilliardsGameDef
   std::uint32_t ballsTouchLayerMask = 0;
   std::uint32_t ballLineLayerMask = 0;
   std::string currentStyle;
+  // Game time after the strike by which every ball stands.
+  float maxShotSeconds = 30;
   // The camera's fields (gameCamera, the rigs, cameraViewType, ...).
   BilliardsCamera camera;
 
@@ -102,7 +121,8 @@ class BilliardsGame : public InjectableScriptOf<IBilliardsGame, BilliardsGameDef
   // physics is already off).
   void StartGame();
 
-  // Turn and shot operations.
+  // Turn and shot operations. Numbers that must be finite (positions, power,
+  // durations) throw std::invalid_argument when they are not.
   void ResetGame();
   // Returns (in hand and the position invalid, cue ball position).
   bool SetTurn(const std::string& cueStyle, CueState state, gh::Vec3& cueBallPosition);
@@ -159,6 +179,8 @@ class BilliardsGame : public InjectableScriptOf<IBilliardsGame, BilliardsGameDef
 
   // Whether StartGame ran to its end.
   bool started() const { return startedGame_; }
+  // Game time since the last strike.
+  float shotTime() const { return shotTime_; }
 
   void Start() override;
   void FixedUpdate() override;
@@ -172,10 +194,21 @@ class BilliardsGame : public InjectableScriptOf<IBilliardsGame, BilliardsGameDef
   gh::Routine CheckAllBallsStandRoutine();
   gh::Routine DelayedCueBallHit(float delay);
   const std::map<std::string, StyleResource>& CueStyleMap();
+  // StartGame once, its failure logged.
+  void TryStart();
+  // The shot's time is up: every ball stands where it is.
+  void StopAllBalls();
 
   static gh::ObjectRef<BilliardsGame> _inst;
   std::optional<std::map<std::string, StyleResource>> _cueStyles;
+  bool startTried_ = false;
   bool startedGame_ = false;
+  float shotTime_ = 0;
+  bool shotStopped_ = false;
+  // What StartGame found, given back when the game goes.
+  bool autoSimulationBefore_ = true;
+  // The objects CreateBilliardsGame instantiated; they go with the game.
+  gh::ObjectRef<gh::GameObject> createdRoot_, createdBalls_;
   gh::Logger engineLog_{"Engine"};
 };
 

@@ -151,6 +151,18 @@ bool CueBall::CheckStop() {
   return BallBase::CheckStop() && !_delayRebouding && spinRotationY == 0;
 }
 
+void CueBall::StopMoving() {
+  StopAllRoutines();  // a pending break rebound
+  if (_delayRebouding) {
+    _delayRebouding = false;
+    SetBallKinematic(false);
+  }
+  checkFixedUpdateBallTouch = false;
+  spinApply = false;
+  spinRotationY = 0;
+  BallBase::StopMoving();
+}
+
 void CueBall::OnPot() {
   BallBase::OnPot();
   spinRotationY = 0;

@@ -71,6 +71,7 @@ class CueBall : public BallBase {
   void CueHit(float power, CueState state);
 
   bool CheckStop() override;
+  void StopMoving() override;
   void FixedUpdatePhysics() override;
   void OnPot() override;
   void OnCollisionEnter(const gh::Collision& collision) override;

@@ -1,17 +1,23 @@
 // Lua binding of the billiards controller, module "Game.Billiards".
 //
+// clang-format off
 //   local game = Game.Billiards.BilliardsGame.CreateBilliardsGame("BilliardsGame", peer)
 //   game:ResetGame()
-//   local invalid, position = game:SetTurn("default", 1)        -- out parameters come back as
-//   results local blocked, placed = game:PutDownCueBall() game:SetAim(game:AimToTarget(1), false)
-//   game:HitBall(0.6)
+//   local invalid, position = game:SetTurn("default", 1)   -- out parameters come back as results
+//   local blocked, placed = game:PutDownCueBall()
+//   game:SetAim(game:AimToTarget(1), false)
+//   game:HitBall(0.6)                                      -- power 0..1; NaN or inf raise
 //   game:SyncAllBallPositions({[0] = {x = 0, y = 0, z = -13.25}}, 0.01)
+//   game:Destroy()                                         -- the whole game goes
+// clang-format on
 //
 // Hooks are the peer's functions (see billiards_game_hooks.h); every hook
 // gets the peer table as its first argument.
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "billiards/lua_billiards_game.h"
 
@@ -35,8 +41,40 @@ gh::World& WorldOf(lua_State* L) {
   return *world;
 }
 
+// One coordinate of a position entry: field `name`, else array slot `slot`.
+// Nothing when it is missing, NaN when it is not a number.
+std::optional<lua_Number> Coordinate(lua_State* L, int table, const char* name, int slot) {
+  lua_getfield(L, table, name);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_rawgeti(L, table, slot);
+  }
+  std::optional<lua_Number> n;
+  if (lua_type(L, -1) == LUA_TNUMBER)
+    n = lua_tonumber(L, -1);
+  else if (!lua_isnil(L, -1))
+    n = std::nan("");
+  lua_pop(L, 1);
+  return n;
+}
+
+// The position of one entry: x and z are required, y may be left out (the
+// ball keeps its height). Anything else is an error naming the entry.
+Vec3 CheckPosition(lua_State* L, int value, int id) {
+  std::optional<lua_Number> x, y, z;
+  if (lua_type(L, value) == LUA_TTABLE) {
+    x = Coordinate(L, value, "x", 1);
+    y = Coordinate(L, value, "y", 2);
+    z = Coordinate(L, value, "z", 3);
+  }
+  if (!x || !z || std::isnan(*x) || std::isnan(*z) || (y && std::isnan(*y)))
+    throw std::invalid_argument("SyncAllBallPositions: the position of ball " + std::to_string(id) +
+                                " is not a vector {x =, y =, z =}");
+  return Vec3(static_cast<float>(*x), static_cast<float>(y.value_or(0)), static_cast<float>(*z));
+}
+
 // game:SyncAllBallPositions(positions [, precise]): positions maps ball ids
-// (numbers, truncated) to positions.
+// (numbers, truncated) to positions {x =, y =, z =} (y may be left out).
 int SyncAllBallPositions(lua_State* L) {
   BilliardsGame& game = gh::lua::Check<BilliardsGame&>(L, 1);
   luaL_checktype(L, 2, LUA_TTABLE);
@@ -44,8 +82,10 @@ int SyncAllBallPositions(lua_State* L) {
   std::map<int, Vec3> positions;
   lua_pushnil(L);
   while (lua_next(L, 2)) {
-    if (lua_type(L, -2) == LUA_TNUMBER)
-      positions[static_cast<int>(std::trunc(lua_tonumber(L, -2)))] = gh::lua::Get<Vec3>(L, -1);
+    if (lua_type(L, -2) == LUA_TNUMBER) {
+      const int id = static_cast<int>(std::trunc(lua_tonumber(L, -2)));
+      positions[id] = CheckPosition(L, lua_gettop(L), id);
+    }
     lua_pop(L, 1);
   }
   game.SyncAllBallPositions(positions, precise);
@@ -102,6 +142,7 @@ void RegisterBilliardsGameLua(gh::lua::Binder& b) {
          return BilliardsGame::CreateBilliardsGame(WorldOf(L), name, ballsName, std::move(peer));
        })
       .StaticProperty("Instance", [] { return BilliardsGame::Instance(); })
+      .Function("Destroy", &BilliardsGame::Destroy)
       // Turns and shots.
       .Function("ResetGame", &BilliardsGame::ResetGame)
       .Function("SetTurn",

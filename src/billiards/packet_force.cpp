@@ -18,7 +18,11 @@ void PacketForce::OnTriggerEnter(gh::Collider& other) {
   if (!other.CompareTag(BilliardsTags::Ball)) return;
   gh::Rigidbody* body = other.attachedRigidbody();
   if (!body) return;
-  body->SetConstraints(body->constraints() & ~gh::RigidbodyConstraints::FreezePositionY);
+  auto* ball = other.gameObject().GetComponent<BallBase>();
+  if (ball)
+    ball->ReleaseFromTablePlane();
+  else
+    body->SetConstraints(body->constraints() & ~gh::RigidbodyConstraints::FreezePositionY);
   Vec3 velocity = body->velocity();
   float speed = glm::length(velocity);
   Vec3 d =
@@ -27,7 +31,18 @@ void PacketForce::OnTriggerEnter(gh::Collider& other) {
     body->AddForce(d * gh::math::Clamp(speed, 2.5f, 3.1f), gh::ForceMode::Impulse);
   else if (isMiddle)
     body->SetVelocity(d * speed);
-  if (auto* ball = other.gameObject().GetComponent<BallBase>()) ball->PrePot();
+  if (ball) ball->PrePot();
+}
+
+void PacketForce::OnTriggerExit(gh::Collider& other) {
+  if (!other.CompareTag(BilliardsTags::Ball)) return;
+  auto* ball = other.gameObject().GetComponent<BallBase>();
+  if (!ball || ball->BallIsPotted() || ball->OnTablePlane() ||
+      !ball->gameObject().activeInHierarchy())
+    return;
+  // Below half a ball the ball is in the cup, on its way to the pot trigger.
+  if (other.transform().position().y > ball->TableHeight() - BilliardsConstants::BallRadius)
+    ball->ReturnToTablePlane();
 }
 
 gh::Transform* PacketsManager::FindPacket(int packetId) const {

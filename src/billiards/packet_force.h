@@ -3,7 +3,9 @@
 // its freeze on Y (so it can drop) and is pulled toward the pocket centre:
 // below speed 6 by an impulse of 2.5 to 3.1 toward it; at 6 or more a side
 // pocket turns it straight in at unchanged speed and a corner pocket leaves
-// it alone.
+// it alone. A ball that leaves the trigger again without having dropped into
+// the cup (it rolled past the mouth or bounced out) is put back on the table
+// plane, frozen in Y as before.
 #include "platform/engine/component.h"
 #include "platform/math/math.h"
 
@@ -17,6 +19,7 @@ class PacketForce : public gh::Behaviour {
 
   void Awake() override;
   void OnTriggerEnter(gh::Collider& other) override;
+  void OnTriggerExit(gh::Collider& other) override;
 };
 
 // Finds pockets by id.

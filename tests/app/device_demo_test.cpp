@@ -63,8 +63,16 @@ TEST(DeviceDemo, PreferencesPhotosAndBundlesThroughTheRunner) {
     return RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--seconds", "30"}, 60s,
                       {"GAMEHOST_DATA_DIR=" + data.path().string()});
   };
+  // A broken store from an earlier install neither stops the run nor the
+  // preferences: it is moved aside and an empty one starts.
+  data.Write("prefs.sqlite3", std::string(4096, 'g'));
   auto r = run();
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("cannot be read (file is not a database)"), std::string::npos) << r.err;
+  size_t moved = 0;
+  for (const auto& entry : fs::directory_iterator(data.path()))
+    moved += entry.path().filename().string().rfind("prefs.sqlite3.unreadable-", 0) == 0;
+  EXPECT_EQ(moved, 1u);
   for (const char* line :
        {"device demo: preferences ok, run 1", "device demo: gallery permission Granted",
         "device demo: bundles 50%", "device demo: bundles loaded 2/2",

@@ -67,6 +67,9 @@ TEST_F(LuaSoundManagerTest, ScriptsReachTheOneManagerAndEveryForm) {
   EXPECT_THAT(
       ErrorOf("sound:SetSoundVolume(\"loud\")"),
       ::testing::HasSubstr("invalid arguments to method: Game.SoundManager.SetSoundVolume"));
+  EXPECT_THAT(ErrorOf("sound:SetSoundVolume(0/0)"),
+              ::testing::HasSubstr("SetSoundVolume: the volume must be a finite number"));
+  EXPECT_FLOAT_EQ(m->soundScale(), 0.5f);
   Run("Game.SoundManager.PurgeInstance()");
   EXPECT_EQ(SoundManager::Instance(), nullptr);
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/audio/audio_source.h"
@@ -227,8 +230,53 @@ TEST_F(SoundManagerTest, TheDesktopPoolLoadsOnItsOwnThread) {
   ASSERT_EQ(pool->plays().size(), 1u);
   EXPECT_EQ(pool->plays()[0].path, "patches/1_0_0/rail.wav");
   EXPECT_EQ(pool->maxStreams(), 20);
+
+  // A new preparation starts from a clean table: the new pool numbers its
+  // sounds afresh, so an old id would play another file.
+  std::filesystem::copy_file(kPatch / kPot, dir / "patches/1_0_0/pot.wav",
+                             std::filesystem::copy_options::overwrite_existing);
+  m.PrepareANASounds({"/pot.wav"});
+  pool->WaitIdle();
+  EXPECT_FALSE(m.helper()->FileId("/rail.wav"));
+  m.PlaySoundANA("/rail.wav");
+  m.PlaySoundANA("/pot.wav");
+  ASSERT_EQ(pool->plays().size(), 1u);
+  EXPECT_EQ(pool->plays()[0].path, "patches/1_0_0/pot.wav");
   SoundManager::PurgeInstance();
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(SoundManagerTest, NonFiniteVolumesAreRefusedAndChangeNothing) {
+  SoundManager& m = manager();
+  m.SetSoundEnable(true);
+  m.SetMusicEnable(true);
+  m.SetMusicVolume(0.7f);
+  gh::AudioSource& channel = m.GetAudioSource(4);
+  const auto rail = m.LoadClip(kRail);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"SetMusicVolume", [&] { m.SetMusicVolume(nan); }},
+      {"SetSoundVolume", [&] { m.SetSoundVolume(inf); }},
+      {"SetSoundVolume", [&] { m.SetSoundVolume(4, -inf); }},
+      {"PlaySound", [&] { m.PlaySound(rail, 4, nan); }},
+      {"PlaySoundMutex", [&] { m.PlaySoundMutex(kRail, 4, inf); }},
+      {"RandomPlaySound", [&] { m.RandomPlaySound({rail}, Vec3(0), nan, 4); }},
+      {"RandomPlaySoundMutex", [&] { m.RandomPlaySoundMutex({}, nan, 4); }},
+      {"PlaySoundANA", [&] { m.PlaySoundANA("/a.ogg", 0, nan); }},
+  };
+  for (const auto& [operation, call] : calls) {
+    try {
+      call();
+      ADD_FAILURE() << operation << " took a non-finite volume";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), std::string(operation) + ": the volume must be a finite number");
+    }
+  }
+  EXPECT_FLOAT_EQ(m.musicSource()->volume(), 0.7f);
+  EXPECT_FLOAT_EQ(m.soundScale(), 1);
+  EXPECT_FLOAT_EQ(channel.volume(), 1);
+  EXPECT_EQ(PlaysOn("Sound_4"), 0u);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // rail reports, position sync and gating while balls move.
 #include "billiards/billiards_game.h"
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include "audio/sound_manager.h"
 #include "billiards/billiards_game_components.h"
 #include "billiards/cue.h"
 #include "billiards/guide_lines_render.h"
@@ -73,6 +75,10 @@ class BilliardsGameTest : public ::testing::Test {
     return value;
   }
   std::string Calls() { return Eval<std::string>("joined()"); }
+  // The message of the error the chunk raises ("" when it raises none).
+  std::string ErrorOf(const std::string& code) {
+    return Eval<std::string>("select(2, pcall(function() " + code + " end)) or ''");
+  }
   void ClearCalls() { Run("calls = {}"); }
 
   // The standard game, started.
@@ -127,14 +133,13 @@ TEST_F(BilliardsGameTest, StartFailsWithoutCameraOrBalls) {
   Run("bare = Game.Billiards.BilliardsGame.CreateBilliardsGame('NoCamera', peer)");
   BilliardsGame* bare = Eval<BilliardsGame*>("bare");
   ASSERT_NE(bare, nullptr);
-  gh::PhysicsWorld::Of(world).SetAutoSimulation(true);
-  Frames(1);
+  // The start runs as the game is made; the part of it before the check is done.
   EXPECT_EQ(log.Count(gh::LogLevel::Error, "Cannot start with out camera!", "BilliardsGame"), 1u);
-  // The part of the start before the check is done.
   EXPECT_EQ(BilliardsGame::Instance(), bare);
   EXPECT_FALSE(gh::PhysicsWorld::Of(world).autoSimulation());
   EXPECT_FALSE(bare->started());
-  Frames(3);  // and the frames go on without it
+  Frames(3);  // the frames go on without it, and its first frame does not try again
+  EXPECT_EQ(log.Count(gh::LogLevel::Error, "Cannot start with out camera!", "BilliardsGame"), 1u);
   EXPECT_THROW(
       {
         try {
@@ -147,7 +152,6 @@ TEST_F(BilliardsGameTest, StartFailsWithoutCameraOrBalls) {
       std::runtime_error);
 
   Run("noBalls = Game.Billiards.BilliardsGame.CreateBilliardsGame('NoBalls', peer)");
-  Frames(1);
   EXPECT_EQ(log.Count(gh::LogLevel::Error, "Cannot start with out balls!", "BilliardsGame"), 1u);
 }
 
@@ -462,6 +466,153 @@ TEST_F(BilliardsGameTest, MissedAimsFakePotsAndStyles) {
   Run("game:SetCueStyle('none')");
   EXPECT_EQ(game.currentStyle, "none");
   EXPECT_EQ(game.cue->render->sharedMaterial()->name(), "CueGold");
+}
+
+TEST_F(BilliardsGameTest, UsableInTheFrameItIsCreatedIn) {
+  // As the README's example does: no frame between creation and the first turn.
+  Run("game = Game.Billiards.BilliardsGame.CreateBilliardsGame('BilliardsGame', peer) "
+      "game:ResetGame() game:SetTurn('default', 0) game:SetAim(game:AimToTarget(1), false) "
+      "game:SetSpin(1, 0)");
+  BilliardsGame& game = *Eval<BilliardsGame*>("game");
+  EXPECT_TRUE(game.started());
+  EXPECT_EQ(IBilliardsController::Of(world), &game);
+  Frames(1);
+  EXPECT_TRUE(game.guideLinesRender->gameObject().activeSelf());
+  // Side spin turns the target's departure by 6 degrees per unit.
+  const CueBall& cueBall = *game.balls->cueBall;
+  EXPECT_NEAR(gh::math::Angle(cueBall.aimReboundForward, cueBall.lastTargetVector), 6, 1e-3);
+  EXPECT_EQ(game.aimHitBallForward, cueBall.lastTargetVector);
+}
+
+TEST_F(BilliardsGameTest, NonFiniteNumbersAreRefusedAndPowerIsClamped) {
+  BilliardsGame& game = Create();
+  Run("game:ResetGame() game:SetTurn('default', 2) nan, inf = 0/0, 1/0");
+  const Vec3 home = BallPosition(game, 0);
+  struct Case {
+    const char* call;
+    const char* message;
+  } cases[] = {
+      {"game:HitBall(nan)", "HitBall: the power must be a finite number"},
+      {"game:HitBall(inf)", "HitBall: the power must be a finite number"},
+      {"game:HitBall(-inf, 0.3)", "HitBall: the power must be a finite number"},
+      {"game:HitBall(0.5, nan)", "HitBall: the duration must be a finite number"},
+      {"game:SetPower(nan)", "SetPower: the power must be a finite number"},
+      {"game:SetPower(0.5, inf)", "SetPower: the duration must be a finite number"},
+      {"game:MoveCueBallTo({x = nan, y = 0, z = -10})",
+       "MoveCueBallTo: the position must be a vector of finite numbers"},
+      {"game:MoveCueBallTo({x = 0, y = 0, z = -inf})",
+       "MoveCueBallTo: the position must be a vector of finite numbers"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = ErrorOf(c.call);
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.call << ": " << error;
+  }
+  Frames(30);
+  EXPECT_EQ(BallPosition(game, 0), home);
+  EXPECT_FALSE(game.isHitDelay);
+  EXPECT_TRUE(game.isBallsStanding);
+  Run("blocked, position = game:PutDownCueBall()");
+  EXPECT_FALSE(Eval<bool>("blocked"));
+  EXPECT_EQ(Eval<Vec3>("position"), home);
+
+  // Power outside 0..1 is held to it: the cue's pull-back and the strike.
+  Run("game:SetPower(-3, 0)");
+  EXPECT_EQ(game.hitPower, 0);
+  Run("game:SetPower(7, 0)");
+  EXPECT_EQ(game.hitPower, 1);
+  EXPECT_FLOAT_EQ(game.cue->cueTransform->localPosition().z, -4.1f);
+  Run("game:SetAim(0, false) game:HitBall(1e6)");
+  Frames(20);
+  ASSERT_FALSE(game.isBallsStanding);
+  EXPECT_NEAR(game.balls->cueBall->velocityOnHit, 100, 5);
+  EXPECT_TRUE(UntilAllStand(game, 30));
+}
+
+TEST_F(BilliardsGameTest, PositionSyncRefusesMalformedEntriesNamingThem) {
+  BilliardsGame& game = Create();
+  const char* malformed[][2] = {
+      {"{[3] = 5}", "the position of ball 3 is not a vector"},
+      {"{[0] = {x = 1, y = 0, z = 2}, [4] = {x = 1}}", "the position of ball 4 is not a vector"},
+      {"{[5] = {x = 'a', z = 1}}", "the position of ball 5 is not a vector"},
+      {"{[6] = {x = 0/0, y = 0, z = 1}}", "the position of ball 6 is not a vector"},
+      {"{[7] = {x = 1/0, y = 0, z = 1}}", "the position of ball 7 must be a vector of finite"},
+  };
+  for (const auto& [positions, message] : malformed) {
+    const std::string error = ErrorOf(std::string("game:SyncAllBallPositions(") + positions + ")");
+    EXPECT_NE(error.find(std::string("SyncAllBallPositions: ") + message), std::string::npos)
+        << positions << ": " << error;
+  }
+  // Nothing moved, not even the well-formed entry beside a bad one.
+  EXPECT_EQ(BallPosition(game, 0), Vec3(0, 0, -13.25f));
+  for (int id = 3; id <= 7; ++id) EXPECT_NE(BallPosition(game, id), Vec3(0));
+  // Positional vectors and a left-out y still read.
+  Run("game:SyncAllBallPositions({[0] = {1, 0, -12}, [2] = {x = 4, z = 5}})");
+  EXPECT_EQ(BallPosition(game, 0), Vec3(1, 0, -12));
+  EXPECT_EQ(BallPosition(game, 2), Vec3(4, 0, 5));
+}
+
+TEST_F(BilliardsGameTest, AShotStillMovingAtItsTimeLimitIsStopped) {
+  BilliardsGame& game = Create();
+  game.maxShotSeconds = 0.5f;
+  Run("game:ResetGame() game:SetTurn('default', 0) game:SetAim(0, false) game:HitBall(1, 0.1)");
+  ClearCalls();
+  Frames(8);
+  ASSERT_FALSE(game.isBallsStanding);
+  for (int frame = 0; frame < 40 && !game.isBallsStanding; ++frame) Frames(1);
+  ASSERT_TRUE(game.isBallsStanding);
+  EXPECT_LE(game.shotTime(), 0.5f + 3 * world.time().fixedDeltaTime);
+  EXPECT_EQ(log.Count(gh::LogLevel::Warning, "stopped where they are", "BilliardsGame"), 1u);
+  EXPECT_EQ(Calls().substr(Calls().rfind(' ') + 1), "OnAllBallsStand");
+  std::vector<BallBase*> all{game.balls->cueBall};
+  for (ObjectBall* ball : game.balls->SelectAllActiveBalls()) all.push_back(ball);
+  for (BallBase* ball : all) {
+    EXPECT_TRUE(ball->BallIsStanding()) << ball->BallId();
+    EXPECT_EQ(ball->thisRigidbody->velocity(), Vec3(0)) << ball->BallId();
+  }
+  // The next shot has its own time.
+  Run("game:SetTurn('default', 0) game:SetAim(180, false) game:HitBall(0.2, 0.1)");
+  Frames(10);
+  EXPECT_LT(game.shotTime(), 0.5f);
+}
+
+// A hundred games made and ended leave nothing behind: objects, physics
+// bodies, sound channels, Lua memory, the controller slot. (Frame time is
+// measured by bench_billiards_lifecycle.)
+TEST_F(BilliardsGameTest, AHundredGamesMadeAndEndedLeaveNothingBehind) {
+  SoundManager::GetInstance(world).SetSoundEnable(true);
+  auto playOneGame = [&](int n) {
+    Run("game = Game.Billiards.BilliardsGame.CreateBilliardsGame('BilliardsGame', peer) "
+        "game:ResetGame() game:SetTurn('default', 0) game:SetAim(game:AimToTarget(1), false) "
+        "game:HitBall(1, 0.1)");
+    BilliardsGame& game = *Eval<BilliardsGame*>("game");
+    EXPECT_TRUE(UntilAllStand(game, 30)) << "game " << n;
+    if (n % 2)
+      Run("game:Destroy() game = nil");
+    else  // destroying the controller's own object takes the rest too
+      world.Destroy(game.gameObject());
+    ClearCalls();
+    Frames(3);  // the rest goes a frame after the controller, ball channels a frame later
+    EXPECT_EQ(Eval<bool>("Game.Billiards.BilliardsGame.Instance == nil"), true) << "game " << n;
+  };
+  auto luaKilobytes = [&] {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return lua_gc(L, LUA_GCCOUNT, 0);
+  };
+  playOneGame(0);
+  const size_t objects = world.ObjectCount();
+  const int bodies = gh::PhysicsWorld::Of(world).bullet().getNumCollisionObjects();
+  const size_t channels = SoundManager::Instance()->soundAudios().size();
+  const int kilobytes = luaKilobytes();
+  for (int n = 1; n < 100; ++n) playOneGame(n);
+  EXPECT_EQ(world.ObjectCount(), objects);
+  EXPECT_EQ(gh::PhysicsWorld::Of(world).bullet().getNumCollisionObjects(), bodies);
+  EXPECT_EQ(SoundManager::Instance()->soundAudios().size(), channels);
+  // The binding keeps the userdata of destroyed objects until its cache's next
+  // sweep (a few hundred at most): some kilobytes, not a table per game.
+  EXPECT_LE(luaKilobytes(), kilobytes + 48);
+  EXPECT_TRUE(gh::PhysicsWorld::Of(world).autoSimulation());
+  EXPECT_EQ(IBilliardsController::Of(world), nullptr);
 }
 
 TEST_F(BilliardsGameTest, SamplePatchDemoPlaysBothTurns) {

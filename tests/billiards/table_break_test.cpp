@@ -2,6 +2,7 @@
 // replayed from the server's key frames, each to the moment every ball stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/sound_manager.h"
@@ -114,6 +115,59 @@ TEST_F(TableShotTest, AReplayedShotSoundsItsContactsAndPotsTheBallItsFramesDropI
   EXPECT_NEAR(two.transform().position().z, 5, 1e-4);
   EXPECT_TRUE(two.thisRigidbody->isKinematic());  // replayed balls never left the key frames
   ExpectAllOnTheTable();
+}
+
+// Strikes from the home spot at full power, every 15 degrees, as a break and
+// as a normal shot: balls that bounce out of a pocket (at -45 the cue ball
+// leaves the left side pocket toward the rack) come back onto the table
+// plane instead of flying off it, and every shot comes to rest.
+TEST(TableShots, FullPowerShotsKeepEveryBallInsideTheTableAndComeToRest) {
+  for (CueState state : {CueState::Normal, CueState::Break}) {
+    for (int aim = -180; aim < 180; aim += 15) {
+      SCOPED_TRACE(::testing::Message() << "aim " << aim << ", state " << static_cast<int>(state));
+      gh::World world;
+      testing::TableHarness& harness = testing::MakeStandardTable(world);
+      world.Tick(1.0 / 60);
+      harness.Shoot(static_cast<float>(aim), 1.0f, state);
+      std::vector<BallBase*> all{harness.balls->cueBall};
+      for (ObjectBall* ball : harness.balls->objectBalls) all.push_back(ball);
+      float highest = -1;  // no ball ever leaves the table plane upward
+      for (int frame = 0; frame < 15 * 60 && !harness.isBallsStanding; ++frame) {
+        world.Tick(1.0 / 60);
+        for (BallBase* ball : all)
+          if (ball->gameObject().activeSelf())
+            highest = std::max(highest, ball->transform().position().y);
+      }
+      EXPECT_TRUE(harness.isBallsStanding);
+      EXPECT_LE(highest, 1e-4f);
+      for (BallBase* ball : all) {
+        if (ball->BallIsPotted()) continue;
+        // On the bed, or resting on a pocket's lip: within the rails' outer edges, never above
+        // the table plane.
+        const Vec3 p = ball->transform().position();
+        EXPECT_LT(std::abs(p.x), 14.75f) << "ball " << ball->BallId();
+        EXPECT_LT(std::abs(p.z), 28.0f) << "ball " << ball->BallId();
+        EXPECT_LE(p.y, 1e-4f) << "ball " << ball->BallId();
+        EXPECT_GT(p.y, -0.5f) << "ball " << ball->BallId();
+      }
+      // A reset puts every ball back on the table plane, frozen in Y.
+      harness.balls->ResetAllBallsPosition();
+      for (BallBase* ball : all) EXPECT_TRUE(ball->OnTablePlane()) << "ball " << ball->BallId();
+      SoundManager::PurgeInstance();
+    }
+  }
+}
+
+TEST_F(TableShotTest, ABallThatFallsOffTheTableIsPotted) {
+  ObjectBall& three = *harness.balls->GetObjectBall(3);
+  three.ResetWithPosition({16, 0, 0});  // between the right rail and the outer bound
+  three.ReleaseFromTablePlane();
+  harness.isBallsStanding = false;
+  three.SetBallIsStanding(false);
+  RunShot(10);
+  EXPECT_EQ(harness.potted, std::vector<int>{3});
+  EXPECT_FALSE(three.gameObject().activeSelf());
+  EXPECT_EQ(Plays("pot"), 0u);  // not a pocket: no drop sound
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <system_error>
 
 #include "platform/log/logger.h"
@@ -15,10 +16,17 @@ const Logger& Log() {
 }
 }  // namespace
 
+// A failure that says the file is not a database or is damaged.
+class PreferenceStore::Unreadable : public PrefsError {
+ public:
+  using PrefsError::PrefsError;
+};
+
 // A prepared statement finalised when it goes out of scope.
 struct PreferenceStore::Statement {
   Statement(const PreferenceStore& store, const char* sql) : store_(store) {
-    if (sqlite3_prepare_v2(store.db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) store.Fail("prepare");
+    if (sqlite3_prepare_v2(store.Db(), sql, -1, &stmt_, nullptr) != SQLITE_OK)
+      store.Fail("prepare");
   }
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
@@ -51,41 +59,95 @@ struct PreferenceStore::Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-PreferenceStore::PreferenceStore(std::filesystem::path file) : path_(std::move(file)) {
+PreferenceStore::PreferenceStore(std::filesystem::path file) : path_(std::move(file)) {}
+
+PreferenceStore::~PreferenceStore() {
+  try {
+    if (HasPendingChanges()) Save();
+  } catch (const std::exception& e) {
+    Log().Error("Preferences not saved on close: {0}", e.what());
+  }
+  if (db_) sqlite3_close(db_);
+}
+
+sqlite3* PreferenceStore::Db() const {
+  if (db_) return db_;
+  try {
+    OpenFile();
+  } catch (const Unreadable& e) {
+    std::filesystem::path aside = MoveAside();
+    Log().Error("The preference store {0} cannot be read ({1}): moved to {2}, starting empty",
+                path_.string(), e.what(), aside.string());
+    movedAside_ = aside;
+    OpenFile();
+  }
+  return db_;
+}
+
+void PreferenceStore::OpenFile() const {
   std::error_code ec;
   if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
   if (ec) throw PrefsError("cannot create the folder of " + path_.string() + ": " + ec.message());
   int rc =
       sqlite3_open_v2(path_.string().c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  auto fail = [&](std::string message) {
+    const int code = (db_ ? sqlite3_errcode(db_) : rc) & 0xff;
     sqlite3_close(db_);
     db_ = nullptr;
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) throw Unreadable(message);
     throw PrefsError("cannot open the preference store " + path_.string() + ": " + message);
-  }
-  try {
-    sqlite3_busy_timeout(db_, 2000);
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
-    Exec(
-        "CREATE TABLE IF NOT EXISTS prefs ("
-        "name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID");
-  } catch (...) {
+  };
+  if (rc != SQLITE_OK) fail(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+  sqlite3_busy_timeout(db_, 2000);
+  auto run = [&](const char* sql, std::string* firstValue = nullptr) {
+    char* error = nullptr;
+    auto first = [](void* out, int, char** values, char**) {
+      auto* text = static_cast<std::string*>(out);
+      if (text && text->empty() && values[0]) *text = values[0];
+      return 0;
+    };
+    if (sqlite3_exec(db_, sql, first, firstValue, &error) != SQLITE_OK) {
+      std::string message = error ? error : sqlite3_errmsg(db_);
+      sqlite3_free(error);
+      fail(message);
+    }
+  };
+  run("PRAGMA journal_mode=WAL");
+  run("PRAGMA synchronous=FULL");
+  run("CREATE TABLE IF NOT EXISTS prefs (name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) "
+      "WITHOUT ROWID");
+  // A damaged page shows here rather than at some later read (the store is small).
+  std::string check;
+  run("PRAGMA quick_check", &check);
+  if (check != "ok") {
     sqlite3_close(db_);
     db_ = nullptr;
-    throw;
+    throw Unreadable("quick_check: " + check);
   }
 }
 
-PreferenceStore::~PreferenceStore() {
-  if (!db_) return;
-  try {
-    if (HasPendingChanges()) Save();
-  } catch (const std::exception& e) {
-    Log().Error("Preferences not saved on close: {0}", e.what());
+std::filesystem::path PreferenceStore::MoveAside() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  std::filesystem::path aside = path_.string() + ".unreadable-" + stamp;
+  for (int n = 2; std::filesystem::exists(aside); ++n)
+    aside = path_.string() + ".unreadable-" + stamp + "-" + std::to_string(n);
+  std::error_code ec;
+  std::filesystem::rename(path_, aside, ec);
+  if (ec)
+    throw PrefsError("the preference store " + path_.string() +
+                     " cannot be read and cannot be moved aside: " + ec.message());
+  // Its journal belongs to it, not to the empty store that takes its place.
+  for (const char* sidecar : {"-wal", "-shm"}) {
+    std::filesystem::path from = path_.string() + sidecar;
+    if (std::filesystem::exists(from, ec))
+      std::filesystem::rename(from, aside.string() + sidecar, ec);
   }
-  sqlite3_close(db_);
+  return aside;
 }
 
 void PreferenceStore::Fail(std::string_view what) const {
@@ -93,9 +155,9 @@ void PreferenceStore::Fail(std::string_view what) const {
                    sqlite3_errmsg(db_));
 }
 
-void PreferenceStore::Exec(const char* sql) {
+void PreferenceStore::Exec(const char* sql) const {
   char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+  if (sqlite3_exec(Db(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
     std::string message = error ? error : sqlite3_errmsg(db_);
     sqlite3_free(error);
     throw PrefsError("preference store " + path_.string() + ": " + message);
@@ -153,7 +215,7 @@ void PreferenceStore::Save() {
     }
     Exec("COMMIT");
   } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(Db(), "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
   pending_.clear();

@@ -9,6 +9,13 @@
 // close (the destructor) saves what is pending, as an application quit does.
 // Holding changes in memory rather than in an open SQLite transaction keeps
 // the file unlocked between saves, so another process may read it.
+//
+// The file is opened on first use (a read or a Save), so a run that never
+// touches preferences never touches the file. A file that SQLite finds is no
+// database, or a damaged one, is moved aside beside it (renamed
+// "<name>.unreadable-<UTC time>", kept for inspection), an error is logged and
+// an empty store starts in its place. Other failures (no permission, a busy
+// lock) are PrefsError at the use, and the file is left as it is.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -35,14 +42,15 @@ class PreferenceStore {
     return persistentDataPath / FileName;
   }
 
-  // Opens or creates the store file (and its folder). PrefsError when the file
-  // cannot be opened or is not a preference store.
+  // Names the store file; it (and its folder) is opened or created on first use.
   explicit PreferenceStore(std::filesystem::path file);
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // Where an unreadable file was moved, when that happened.
+  const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
 
   void SetString(std::string_view key, std::string_view value);
   std::optional<std::string> GetString(std::string_view key) const;
@@ -57,12 +65,18 @@ class PreferenceStore {
 
  private:
   struct Statement;
+  class Unreadable;
+  // The open database, opened (and an unreadable file moved aside) on first use.
+  sqlite3* Db() const;
+  void OpenFile() const;
+  std::filesystem::path MoveAside() const;
   std::optional<std::string> ReadCommitted(std::string_view key) const;
-  void Exec(const char* sql);
+  void Exec(const char* sql) const;
   [[noreturn]] void Fail(std::string_view what) const;
 
   std::filesystem::path path_;
-  sqlite3* db_ = nullptr;
+  mutable sqlite3* db_ = nullptr;
+  mutable std::optional<std::filesystem::path> movedAside_;
   // Pending changes since the last Save: a value, or nullopt for a deletion.
   std::map<std::string, std::optional<std::string>, std::less<>> pending_;
   bool cleared_ = false;  // DeleteAll since the last Save

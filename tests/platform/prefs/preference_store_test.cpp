@@ -9,6 +9,10 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "platform/log/logger.h"
 
 namespace gh {
 namespace {
@@ -116,11 +120,68 @@ TEST_F(PreferenceStoreTest, NormalCloseSavesPendingChanges) {
   EXPECT_EQ(PreferenceStore(File()).GetString("a"), "1");
 }
 
-TEST_F(PreferenceStoreTest, AFileThatIsNoStoreIsAnErrorNotOverwritten) {
-  fs::create_directories(File().parent_path());
-  std::ofstream(File()) << std::string(4096, 'g');
-  EXPECT_THROW(PreferenceStore{File()}, PrefsError);
-  EXPECT_EQ(fs::file_size(File()), 4096u);
+std::string Contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file that is no database, and a store with a damaged page: neither is
+// touched before the first use; then each is moved aside whole (with its
+// journal), an error names both places, and an empty store works in its place.
+TEST_F(PreferenceStoreTest, AnUnreadableFileIsMovedAsideAndAnEmptyStoreStarts) {
+  auto notADatabase = [&] {
+    fs::create_directories(File().parent_path());
+    std::ofstream(File(), std::ios::binary) << std::string(4096, 'g');
+    std::ofstream(File().string() + "-wal", std::ios::binary) << "stale journal";
+  };
+  auto damagedPage = [&] {
+    {
+      PreferenceStore store(File());
+      for (int i = 0; i < 400; ++i)
+        store.SetString("key" + std::to_string(i), std::string(200, 'v'));
+    }
+    ASSERT_GT(fs::file_size(File()), 3 * 4096u);
+    std::fstream file(File(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(2 * 4096);
+    file << std::string(4096, '\xff');
+  };
+  for (const auto& damage :
+       {std::function<void()>(notADatabase), std::function<void()>(damagedPage)}) {
+    fs::remove_all(dir_);
+    damage();
+    const std::string before = Contents(File());
+    LogCapture log;
+    PreferenceStore store(File());
+    EXPECT_EQ(Contents(File()), before);  // nothing happens until the store is used
+    EXPECT_FALSE(store.GetString("key1").has_value());
+    ASSERT_TRUE(store.movedAside().has_value());
+    const fs::path aside = *store.movedAside();
+    EXPECT_EQ(aside.parent_path(), File().parent_path());
+    EXPECT_EQ(aside.filename().string().rfind("prefs.sqlite3.unreadable-", 0), 0u) << aside;
+    EXPECT_EQ(Contents(aside), before);
+    if (fs::exists(aside.string() + "-wal")) {
+      EXPECT_EQ(Contents(aside.string() + "-wal"), "stale journal");
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error, aside.string(), "Prefs"), 1u);
+    store.SetString("fresh", "1");
+    store.Save();
+    EXPECT_EQ(PreferenceStore(File()).GetString("fresh"), "1");
+    EXPECT_EQ(IntegrityCheck(File()), "ok");
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "data"));
+}
+
+// Any other failure is the caller's error at the use, and nothing is moved.
+TEST_F(PreferenceStoreTest, AStoreThatCannotBeOpenedFailsAtItsFirstUse) {
+  fs::create_directories(dir_);
+  std::ofstream(dir_ / "data") << "a file where the folder should be";
+  PreferenceStore store(File());
+  store.SetString("a", "1");  // held in memory
+  EXPECT_EQ(store.GetString("a"), "1");
+  EXPECT_THROW(store.GetString("b"), PrefsError);
+  EXPECT_THROW(store.Save(), PrefsError);
+  EXPECT_FALSE(store.movedAside().has_value());
+  EXPECT_EQ(Contents(dir_ / "data"), "a file where the folder should be");
 }
 
 // A child writes batches of ten entries and saves after each, reporting the
