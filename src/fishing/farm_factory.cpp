@@ -117,6 +117,7 @@ FarmScript* FarmFactory::CreateFarm(const std::string& prefabName, gh::lua::Tabl
   auto* script = farm.GetComponent<FarmScript>();
   if (!script) {
     Log().Error("Template {0} has no FarmScript", prefabName);
+    s.world->Destroy(farm);  // no farm, no copy left in the scene
     return nullptr;
   }
   script->SetLuaPeer(std::move(luaPeer));

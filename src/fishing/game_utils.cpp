@@ -15,7 +15,10 @@ constexpr float kPi = 3.1415927f;
 
 float GameUtils::GetRotation(const gh::Vec2& forward) {
   if (forward.x == 0 && forward.y == 0) return 0;
-  return gh::math::SignedAngle(gh::Vec2(0, 1), forward);
+  // atan2 takes the components as they are: squaring them for an angle
+  // between vectors overflows above about 1.8e19 and underflows below 1e-15.
+  // (0 - x keeps straight down at +180 rather than -180 for x = 0.)
+  return std::atan2(0.0f - forward.x, forward.y) * gh::math::kRad2Deg;
 }
 
 gh::Vec2 GameUtils::GetDirection(float rotation) {

@@ -98,6 +98,13 @@ TEST_F(FarmFactoryTest, FarmsAreCopiesAtTheOrigin) {
   EXPECT_EQ(FarmScript::Instance(), a);
   EXPECT_EQ(a->transform().position(), gh::Vec3(0));
   EXPECT_EQ(a->transform().parent(), nullptr);
+
+  // A template without a farm script gives nothing and leaves nothing behind.
+  world.Tick(kFrame);
+  const size_t objects = world.ObjectCount();
+  EXPECT_EQ(FarmFactory::CreateFarm("FishSmall"), nullptr);
+  world.Tick(kFrame);
+  EXPECT_EQ(world.ObjectCount(), objects);
 }
 
 }  // namespace

@@ -236,6 +236,25 @@ TEST_F(FarmTest, BottomsCoverTheScreenAndSlideInBehindTheWave) {
   EXPECT_EQ(f.Bottom->transform().childCount(), 1);  // the reef went back to its pool
 }
 
+TEST_F(FarmTest, ABottomChangeWithoutTimeHappensAtOnce) {
+  FarmScript& f = Farm();
+  f.SetBottom("BottomReef");
+  for (float duration : {0.0f, -1.0f}) {
+    const char* next =
+        f.CurrentBottom->gameObject().name() == "BottomReef" ? "BottomCave" : "BottomReef";
+    f.ChangeBottom(next, duration);
+    ASSERT_NE(f.CurrentBottom, nullptr);
+    EXPECT_EQ(f.CurrentBottom->gameObject().name(), next) << duration;
+    EXPECT_TRUE(f.CurrentBottom->gameObject().activeInHierarchy());
+    EXPECT_EQ(f.CurrentBottom->localPosition(), gh::Vec3(0));
+    EXPECT_EQ(f.Bottom->transform().childCount(), 1);  // the old one went back at once
+    EXPECT_FALSE(f.Wave->gameObject().activeSelf());
+    Advance(0.5);
+    EXPECT_EQ(f.CurrentBottom->localPosition(), gh::Vec3(0));  // and stays in place
+    EXPECT_EQ(f.Bottom->transform().childCount(), 1);
+  }
+}
+
 TEST_F(FarmTest, EffectsGoBackAfterTheirTime) {
   FarmScript& f = Farm();
   f.ShowEffect("Splash", 0.5f, {1, 2, 0});

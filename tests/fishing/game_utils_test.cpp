@@ -17,7 +17,10 @@ TEST(GameUtils, HeadingsCountFromUpAndFireAnglesFromRight) {
     float heading;
   };
   for (Case c : {Case{{0, 1}, 0}, Case{{-1, 0}, 90}, Case{{1, 0}, -90}, Case{{0, -1}, 180},
-                 Case{{1, 1}, -45}, Case{{0, 0}, 0}})
+                 Case{{1, 1}, -45}, Case{{0, 0}, 0},
+                 // Lengths whose squares overflow or underflow a float.
+                 Case{{-3e20f, 3e20f}, 45}, Case{{0, -1e30f}, 180}, Case{{2e-20f, 0}, -90},
+                 Case{{-1e-30f, -1e-30f}, 135}, Case{{1e-38f, 1e-38f}, -45}})
     EXPECT_NEAR(GameUtils::GetRotation(c.v), c.heading, 1e-3) << c.v.x << "," << c.v.y;
   gh::Vec2 up = GameUtils::GetDirection(90);
   EXPECT_NEAR(up.x, 0, 1e-6);

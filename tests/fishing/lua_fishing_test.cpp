@@ -125,6 +125,44 @@ TEST_F(LuaFishing, EveryHookOfTheSceneReachesItsPeer) {
   EXPECT_EQ(Heard(), "fish.OnUnlock(false) fish.OnRemove gun.OnRemove");
 }
 
+// An idle fish (removed, or being removed) cannot be locked, so the fish that
+// reuses its object starts unlocked; a click at a point that is no number
+// locks nothing.
+TEST_F(LuaFishing, OnlyFishOnScreenCanBeLocked) {
+  Run(kPeers);
+  Run(R"lua(
+    Game.FishPathConfig.StartPush(1)
+    Game.FishPathConfig.PushData(20, 500, 288, 0, 512, 288, 0, 524, 288, 0)
+    Game.FishPathConfig.EndPush(false, false)
+    farm = Game.FarmFactory.CreateFarm("FishFarm", {})
+    function fishPeer.OnSetUp(fish) last = fish end
+    function fishPeer.OnRemove(fish) heard[#heard + 1] = "fish.OnRemove:" .. tostring(farm:LockDirectFish(fish)) end
+    farm:CreateFish("FishSmall", fishPeer, 1, 1, 0, Game.FarmScript.NowD - 10000, 100)
+    first = last
+    heard = {}
+    first:Remove()
+    afterRemove = farm:LockDirectFish(first)
+    farm:CreateFish("FishSmall", fishPeer, 1, 1, 0, Game.FarmScript.NowD - 10000, 100)
+    second = last
+  )lua");
+  EXPECT_TRUE(Eval<bool>("first == second"));  // the pool gave the same object back
+  EXPECT_FALSE(Eval<bool>("afterRemove"));
+  EXPECT_EQ(Heard(), "fish.OnRemove:false");
+  EXPECT_EQ(FishScript::LockedFish(), nullptr);
+  Run(R"lua(
+    heard = {}
+    nan, inf = 0/0, 1/0
+    results = {farm:LockFish({x = nan, y = nan}), farm:LockFish({x = inf, y = 375}),
+               farm:LockFish({x = 667, y = -inf})}
+  )lua");
+  EXPECT_EQ(
+      Eval<std::string>("tostring(results[1]) .. tostring(results[2]) .. tostring(results[3])"),
+      "falsefalsefalse");
+  EXPECT_EQ(FishScript::LockedFish(), nullptr);
+  EXPECT_TRUE(Eval<bool>("farm:LockFish({x = 667, y = 375})"));  // the fish on screen
+  EXPECT_EQ(Heard(), "fish.OnLock");
+}
+
 TEST_F(LuaFishing, ObjectsShowTheirStateToScripts) {
   Run(kPeers);
   Run(R"lua(

@@ -282,7 +282,10 @@ void FarmScript::ShowEffect(const std::string& prefabName, float duration,
 }
 
 bool FarmScript::LockFish(const gh::Vec2& clickPoint) {
+  // A NaN point makes a query box that overlaps everything.
+  if (!std::isfinite(clickPoint.x) || !std::isfinite(clickPoint.y)) return false;
   gh::Vec3 p = delegate() ? delegate()->CalculatePosition(MainCamera, clickPoint) : gh::Vec3(0);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   auto mask = static_cast<std::uint32_t>(GameConstants::Mask_Fish);
   gh::RaycastHit2D hit =
       gh::Physics2DWorld::Of(world()).CircleCast({p.x, p.y}, 0.01f, {0, 1}, 0.01f, mask);
@@ -292,6 +295,7 @@ bool FarmScript::LockFish(const gh::Vec2& clickPoint) {
     Log().Warning("Cannot lock to {0} without FishScript", hit.rigidbody->gameObject().name());
     return false;
   }
+  if (!fish->isActiveAndEnabled()) return false;  // being removed
   if (fish != FishScript::LockedFish()) {
     ClearLockFish();
     fish->Lock();
@@ -375,6 +379,12 @@ void FarmScript::SetBottom(const std::string& bottomName) {
 }
 
 void FarmScript::ChangeBottom(const std::string& newBottom, float duration) {
+  // Without time to sweep, the new picture takes the old one's place at once
+  // (a sweep at speed 0 would leave it off screen and the old one gone).
+  if (!(duration > 0)) {
+    if (!newBottom.empty() && Bottom) ChangeBottomAtOnce(newBottom);
+    return;
+  }
   if (!Wave || !BoundsLeft || !BoundsRight || !Bottom) return;
   float fromX = BoundsRight->transform().localPosition().x;
   float toX = BoundsLeft->transform().localPosition().x - Wave->Width;
@@ -399,6 +409,18 @@ void FarmScript::ChangeBottom(const std::string& newBottom, float duration) {
     if (CurrentBottom) FarmFactory::ReturnGameObject(&CurrentBottom->gameObject());
     CurrentBottom = incoming ? &incoming->transform() : nullptr;
   });
+}
+
+void FarmScript::ChangeBottomAtOnce(const std::string& newBottom) {
+  gh::Transform& b = FarmFactory::CreateBottom(newBottom);
+  b.SetParent(&Bottom->transform(), false);
+  b.SetLocalPosition(gh::Vec3(0));
+  _bottomZOrder += 10;
+  GameUtils::SetSpriteZOrder(b, _bottomZOrder);
+  if (auto* mover = b.gameObject().GetComponent<MoveObject>()) mover->SetEnabled(false);
+  b.gameObject().SetActive(true);
+  if (CurrentBottom) FarmFactory::ReturnGameObject(&CurrentBottom->gameObject());
+  CurrentBottom = &b;
 }
 
 // ---- routines and clearing ------------------------------------------------

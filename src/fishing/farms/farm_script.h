@@ -90,6 +90,8 @@ class FarmScript : public InjectableScriptOf<IFarm, Farms::FarmDefault> {
   void Shake(float amplitude, float duration);
   bool IsShaking() const;
   void SetBottom(const std::string& bottomName);
+  // The wave sweeps over `duration` seconds and the new picture follows it; a
+  // duration of 0 or less shows the new picture at once, without a wave.
   void ChangeBottom(const std::string& newBottom, float duration);
   void SetSeats(const std::vector<gh::Vec2>& seatPoints);
   void SetGun(int seatIndex, const std::string& prefab, gh::lua::TableRef luaPeer = {});
@@ -133,6 +135,7 @@ class FarmScript : public InjectableScriptOf<IFarm, Farms::FarmDefault> {
   static inline gh::ObjectRef<FarmScript> instance_;
   static std::function<std::int64_t()>& WallClock();
   gh::Routine DelayCallIEnumerator(float seconds, std::function<void()> callback);
+  void ChangeBottomAtOnce(const std::string& newBottom);
   gh::Routine DelayedFish(float seconds, std::string prefab, gh::lua::TableRef luaPeer, int pathId,
                           int pathType, float rotation, float lifeTime);
 

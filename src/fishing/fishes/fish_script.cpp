@@ -204,6 +204,9 @@ void FishScript::CheckOutOfScreen() {
 }
 
 bool FishScript::IsOutOfBox() {
+  // An idle fish (in its pool, or being removed) is nowhere on screen: it can
+  // never be locked, nor pass the lock on to the fish that reuses it.
+  if (!isActiveAndEnabled() || gameObject().destroyRequested()) return true;
   FarmScript* farm = FarmScript::Instance();
   gh::BoxCollider2D* box = farm ? farm->Box : nullptr;
   if (!box) return true;
