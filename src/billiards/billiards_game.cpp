@@ -331,6 +331,7 @@ float BilliardsGame::AimToTarget(int ballId) {
 }
 
 void BilliardsGame::SetAim(float aim, bool showAnim) {
+  RequireFinite(aim, "SetAim", "the aim");
   if (!isBallsStanding) return;
   CueBall* cueBall = TheCueBall();
   if (!cueBall) return;
@@ -375,6 +376,8 @@ void BilliardsGame::SetAim(float aim, bool showAnim) {
 }
 
 void BilliardsGame::SetSpin(float x, float y) {
+  RequireFinite(x, "SetSpin", "the side spin");
+  RequireFinite(y, "SetSpin", "the follow or draw");
   if (!isBallsStanding) return;
   if (CueBall* cueBall = TheCueBall()) cueBall->SetSpin(x, y, aimHitBallForward);
   if (cue) cue->SetSpin(x, y);
