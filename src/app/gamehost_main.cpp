@@ -2,9 +2,13 @@
 //
 //   gamehost                      the bundled sample patch
 //   gamehost run PATCH_DIR [--config FILE] [--frames N | --seconds S] [--fast] [--log-level L]
+//                [--window [--size WxH] | --headless] [--screenshot FILE]
+//                [--screenshot-every N DIR] [--mute]
 //   gamehost patch keygen|sign|verify ...   publishing signed patch updates
 #include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -31,8 +35,21 @@ int main(int argc, char** argv) {
   auto* secondsOption = run->add_option("--seconds", seconds, "stop after S seconds")->check(CLI::PositiveNumber);
   framesOption->excludes(secondsOption);
   run->add_flag("--fast", options.fast, "run frames back to back at 1/60 s each");
-  for (auto* app : {static_cast<CLI::App*>(&cli), run})
+  bool window = false, headless = false;
+  std::string size;
+  std::vector<std::string> every;
+  for (auto* app : {static_cast<CLI::App*>(&cli), run}) {
     app->add_option("--log-level", level, "debug, info, warning, error or off");
+    auto* windowFlag = app->add_flag("--window", window, "show the run in a window");
+    app->add_flag("--headless", headless, "draw nothing (the default of 'run')")->excludes(windowFlag);
+    app->add_option("--size", size, "window and screenshot size, WxH (default 1280x720)");
+    app->add_option("--screenshot", options.present.screenshot,
+                    "write the last frame as PNG at the end (drawn offscreen unless --window)");
+    app->add_option("--screenshot-every", every, "write every N-th frame as DIR/frame_NNNNNN.png")
+        ->expected(2)
+        ->type_name("N DIR");
+    app->add_flag("--mute", options.present.mute, "play no sound (the recording back end)");
+  }
 
   Game::PatchCommand patch(cli);
   try {
@@ -44,6 +61,26 @@ int main(int argc, char** argv) {
   try {
     options.logLevel = gh::ParseLogLevel(level);
     if (framesOption->count()) options.frames = frames;
+    // `run` stays headless unless asked; the bare sample run opens a window
+    // when there is a display.
+    using Mode = Game::PresentOptions::Mode;
+    options.present.mode = window ? Mode::Window : headless || run->parsed() ? Mode::Headless : Mode::Auto;
+    if (!size.empty()) {
+      auto parsed = Game::ParseSize(size);
+      if (!parsed) throw Game::RunError("--size wants WIDTHxHEIGHT, such as 1280x720, not '" + size + "'");
+      options.present.width = parsed->first;
+      options.present.height = parsed->second;
+    }
+    if (!every.empty()) {
+      int n = 0;
+      try {
+        n = std::stoi(every[0]);
+      } catch (const std::exception&) {
+      }
+      if (n <= 0) throw Game::RunError("--screenshot-every wants a positive frame count, not '" + every[0] + "'");
+      options.present.screenshotEvery = n;
+      options.present.screenshotDir = every[1];
+    }
     if (secondsOption->count()) options.seconds = seconds;
     // The bare sample run ends by itself; the limit only guards a demo that never finishes.
     if (!run->parsed() && !options.frames && !options.seconds) options.seconds = 300;

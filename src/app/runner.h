@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/presentation.h"
 #include "platform/log/logger.h"
 
 namespace Game {
@@ -24,6 +25,7 @@ struct RunOptions {
   std::optional<double> seconds;
   bool fast = false;  // frames back to back at a fixed 1/60 s instead of paced by the real clock
   gh::LogLevel logLevel = gh::LogLevel::Info;
+  PresentOptions present;  // window, screenshots and sound
 };
 
 // Returns the process exit code.

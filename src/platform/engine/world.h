@@ -60,6 +60,12 @@ class World {
     return nullptr;
   }
   size_t ObjectCount() const { return objects_.size(); }
+  // Calls f(GameObject&) for every object of the scene, in no set order:
+  // for viewers that walk the whole scene.
+  template <class F>
+  void ForEachGameObject(F&& f) const {
+    for (const auto& o : objects_) f(*o);
+  }
 
   void Tick(double dt);
 
