@@ -10,8 +10,8 @@
 #include "platform/device/android_bridge.h"
 #include "platform/engine/world.h"
 #include "platform/framework/plugin_framework.h"
-#include "platform/lua/state.h"
 #include "platform/web/web_request_pump.h"
+#include "platform/lua/state.h"
 #include "startup/host_setup.h"
 #include "startup/main.h"
 #include "startup/plugin_corvane_web_pay.h"
@@ -29,8 +29,7 @@ gh::ConfigDataSet LoadConfig(const RunOptions& options, const fs::path& patch) {
         throw RunError("configuration file '" + *options.configFile + "' does not exist");
       return gh::ConfigDataSet::FromFile(*options.configFile);
     }
-    if (fs::is_regular_file(patch / "config.json"))
-      return gh::ConfigDataSet::FromFile(patch / "config.json");
+    if (fs::is_regular_file(patch / "config.json")) return gh::ConfigDataSet::FromFile(patch / "config.json");
     return gh::ConfigDataSet::Defaults();
   } catch (const gh::ConfigError& e) {
     throw RunError(e.what());
@@ -39,8 +38,7 @@ gh::ConfigDataSet LoadConfig(const RunOptions& options, const fs::path& patch) {
 
 std::string DataDirectory() {
   if (const char* dir = std::getenv("GAMEHOST_DATA_DIR"); dir && *dir) return dir;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return (fs::path(xdg) / "gamehost").string();
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "gamehost").string();
   if (const char* home = std::getenv("HOME"); home && *home)
     return (fs::path(home) / ".local" / "share" / "gamehost").string();
   return (fs::temp_directory_path() / "gamehost").string();
@@ -79,8 +77,7 @@ int Run(const RunOptions& options) {
   gh::Logger logger("Game");
 
   fs::path patch = options.patchDirectory;
-  if (!fs::is_directory(patch))
-    throw RunError("patch directory '" + patch.string() + "' does not exist");
+  if (!fs::is_directory(patch)) throw RunError("patch directory '" + patch.string() + "' does not exist");
   if (!fs::is_regular_file(patch / "main.lua"))
     throw RunError("patch directory '" + patch.string() + "' has no main.lua");
   gh::ConfigDataSet config = LoadConfig(options, patch);
@@ -114,9 +111,8 @@ int Run(const RunOptions& options) {
   }
 
   gh::AndroidBridge bridge;
-  bridge.RegisterClass(
-      config.Value<std::string>("Payment", "JavaClass", PluginCorvaneWebPay::kDefaultJavaClass),
-      std::make_shared<gh::RecordingJavaClass>());
+  bridge.RegisterClass(config.Value<std::string>("Payment", "JavaClass", PluginCorvaneWebPay::kDefaultJavaClass),
+                       std::make_shared<gh::RecordingJavaClass>());
   world.SetService(&bridge);
 
   // Preferences, gallery and asset bundles; they outlive the Lua state below.
@@ -127,16 +123,13 @@ int Run(const RunOptions& options) {
     throw RunError(e.what());
   }
 
-  gh::PluginFramework framework(world, config,
-                                {patch.string(), [](gh::lua::State& s) { BindHostLua(s); }});
+  gh::PluginFramework framework(world, config, {patch.string(), [](gh::lua::State& s) { BindHostLua(s); }});
   world.SetService(&framework);
   if (devServer) {
     // Scripts find the embedded servers in the global DEVSERVER.
-    framework.AddListener(gh::FrameworkEvents::LuaStart, {devServer.get(), 0},
-                          [&](const gh::EventContextPtr& context) {
-                            if (auto* state = std::any_cast<gh::lua::State*>(&context->data))
-                              PublishDevServer(**state, *devServer);
-                          });
+    framework.AddListener(gh::FrameworkEvents::LuaStart, {devServer.get(), 0}, [&](const gh::EventContextPtr& context) {
+      if (auto* state = std::any_cast<gh::lua::State*>(&context->data)) PublishDevServer(**state, *devServer);
+    });
   }
 
   // The screen size is the drawn picture's from the start, before any script reads it.
@@ -167,8 +160,7 @@ int Run(const RunOptions& options) {
     if (framework.finished()) {
       if (scriptTimeStart < 0) scriptTimeStart = world.time().unscaledTime;
       if (options.frames && frames >= *options.frames) break;
-      if (options.seconds && world.time().unscaledTime - scriptTimeStart + 1e-9 >= *options.seconds)
-        break;
+      if (options.seconds && world.time().unscaledTime - scriptTimeStart + 1e-9 >= *options.seconds) break;
     } else if (Clock::now() - begun > startupLimit) {
       framework.Fail("start-up did not finish within 60 seconds");
       break;
@@ -176,14 +168,12 @@ int Run(const RunOptions& options) {
     double dt = kFrame;
     if (!options.fast) {
       int rate = app.targetFrameRate > 0 ? app.targetFrameRate : 60;
-      next +=
-          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+      next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
       std::this_thread::sleep_until(next);
       auto now = Clock::now();
       dt = std::chrono::duration<double>(now - last).count();
       last = now;
-      if (now - next > std::chrono::milliseconds(250))
-        next = now;  // fell behind: do not race to catch up
+      if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: do not race to catch up
     } else if (!framework.finished()) {
       // Back-to-back frames would only spin while start-up waits on the network.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
