@@ -69,6 +69,45 @@ MeshPtr MakeSphere() {
   return m;
 }
 
+MeshPtr MakeCylinder() {
+  // Diameter 1, height 2 along y, 24 segments, with flat caps.
+  auto m = std::make_shared<Mesh>("Cylinder");
+  const int segments = 24;
+  for (int s = 0; s <= segments; ++s) {
+    float u = static_cast<float>(s) / segments;
+    float a = u * 2.0f * math::kPi;
+    Vec3 n{std::sin(a), 0, std::cos(a)};
+    m->vertices.push_back(n * 0.5f + Vec3(0, -1, 0));
+    m->vertices.push_back(n * 0.5f + Vec3(0, 1, 0));
+    m->normals.insert(m->normals.end(), {n, n});
+    m->uv.insert(m->uv.end(), {{u, 0}, {u, 1}});
+  }
+  for (int s = 0; s < segments; ++s) {
+    int a = s * 2, b = a + 2;
+    m->triangles.insert(m->triangles.end(), {a, b, a + 1, b, b + 1, a + 1});
+  }
+  for (float y : {1.0f, -1.0f}) {
+    int center = static_cast<int>(m->vertices.size());
+    m->vertices.push_back({0, y, 0});
+    m->normals.push_back({0, y, 0});
+    m->uv.push_back({0.5f, 0.5f});
+    for (int s = 0; s <= segments; ++s) {
+      float a = static_cast<float>(s) / segments * 2.0f * math::kPi;
+      m->vertices.push_back({std::sin(a) * 0.5f, y, std::cos(a) * 0.5f});
+      m->normals.push_back({0, y, 0});
+      m->uv.push_back({0.5f + std::sin(a) * 0.5f, 0.5f + std::cos(a) * 0.5f});
+    }
+    for (int s = 0; s < segments; ++s) {
+      int a = center + 1 + s, b = a + 1;
+      if (y > 0)
+        m->triangles.insert(m->triangles.end(), {center, a, b});
+      else
+        m->triangles.insert(m->triangles.end(), {center, b, a});
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
 MeshPtr Mesh::Primitive(const std::string& name) {
@@ -76,6 +115,7 @@ MeshPtr Mesh::Primitive(const std::string& name) {
   if (name == "Plane") return MakePlane();
   if (name == "Cube") return MakeCube();
   if (name == "Sphere") return MakeSphere();
+  if (name == "Cylinder") return MakeCylinder();
   return nullptr;
 }
 

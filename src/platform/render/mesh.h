@@ -1,6 +1,6 @@
 #pragma once
 // Meshes: named geometry held by shared pointer, since many renderers show
-// the same mesh. The engine's primitives ("Quad", "Plane", "Cube", "Sphere")
+// the same mesh. The engine's primitives ("Quad", "Plane", "Cube", "Sphere", "Cylinder")
 // come with their vertices; any other name stands for a model asset that a
 // viewer loads by that name, and may carry geometry of its own.
 #include <memory>
