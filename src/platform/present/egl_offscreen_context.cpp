@@ -87,7 +87,9 @@ EglOffscreenContext::~EglOffscreenContext() {
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (surface_) eglDestroySurface(display, static_cast<EGLSurface>(surface_));
   if (context_) eglDestroyContext(display, static_cast<EGLContext>(context_));
-  eglTerminate(display);
+  // The display stays initialised for the process (EGL keeps one per
+  // platform anyway): terminating it unloads the driver, and the next
+  // context would pay for loading it again.
 }
 
 }  // namespace gh::present

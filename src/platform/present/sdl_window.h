@@ -14,7 +14,7 @@ struct SDL_Window;
 namespace gh::present {
 
 // True when a display is there to open windows on ($DISPLAY or
-// $WAYLAND_DISPLAY set and SDL's video starts).
+// $WAYLAND_DISPLAY set and SDL's video starts; it stays started).
 bool DisplayAvailable();
 
 class SdlWindow : public GlContext {
@@ -36,7 +36,6 @@ class SdlWindow : public GlContext {
   SdlWindow() = default;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
-  bool videoStarted_ = false;
 };
 
 }  // namespace gh::present
