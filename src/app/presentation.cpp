@@ -54,6 +54,9 @@ std::unique_ptr<FramePresenter> StartPresentation(const PresentOptions& options,
   if (options.mode == PresentOptions::Mode::Auto) window = gh::present::DisplayAvailable();
   const bool screenshots = options.screenshot || options.screenshotEvery > 0;
   if (!window && !screenshots) return nullptr;
+  if (window && options.mode == PresentOptions::Mode::Window && !gh::present::DisplayAvailable())
+    throw RunError("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset, "
+                   "or the display refuses connections)");
   gh::present::PresenterConfig config;
   config.window = window;
   config.width = options.width;
