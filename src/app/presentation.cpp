@@ -55,8 +55,9 @@ std::unique_ptr<FramePresenter> StartPresentation(const PresentOptions& options,
   const bool screenshots = options.screenshot || options.screenshotEvery > 0;
   if (!window && !screenshots) return nullptr;
   if (window && options.mode == PresentOptions::Mode::Window && !gh::present::DisplayAvailable())
-    throw RunError("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset, "
-                   "or the display refuses connections)");
+    throw RunError(
+        "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset, "
+        "or the display refuses connections)");
   gh::present::PresenterConfig config;
   config.window = window;
   config.width = options.width;
@@ -65,6 +66,7 @@ std::unique_ptr<FramePresenter> StartPresentation(const PresentOptions& options,
   if (options.screenshot) config.screenshot = *options.screenshot;
   config.screenshotEvery = options.screenshotEvery;
   config.screenshotDir = options.screenshotDir;
+  config.sound = window && !options.mute;
   try {
     return std::make_unique<Presentation>(world, std::move(config));
   } catch (const gh::present::GlContextError& e) {

@@ -8,9 +8,14 @@
 // developer keys), ShouldTick (false while paused), then EndFrame after the
 // world's tick; Finish at the end writes the final screenshot.
 //
-// Developer keys in the window: P pauses and resumes, N (or the right arrow)
-// steps one frame while paused, F12 saves a screenshot beside the patch's
-// working folder, Escape quits.
+// Over the scene it draws the UI toolkit's display list (when the world
+// has a toolkit) and routes mouse and touch input: UI first, then the
+// scene's click handling (InputRouter). In a window, sound plays through
+// SDL_mixer unless muted.
+//
+// Developer keys in the window: P pauses and resumes (sound too), N (or the
+// right arrow) steps one frame while paused, F12 saves a screenshot into
+// the working folder, Escape quits.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,7 +27,8 @@
 
 namespace gh {
 class World;
-}
+class AudioBackend;
+}  // namespace gh
 
 namespace gh::present {
 
@@ -31,6 +37,9 @@ class RenderTarget;
 class GpuAssets;
 class SceneRenderer;
 class SdlWindow;
+class TextRenderer;
+class UiRenderer;
+class InputRouter;
 
 struct PresenterConfig {
   bool window = false;  // false: offscreen
@@ -40,6 +49,7 @@ struct PresenterConfig {
   std::optional<std::filesystem::path> screenshot;  // written by Finish
   int screenshotEvery = 0;                          // > 0: every N-th frame into screenshotDir
   std::filesystem::path screenshotDir;
+  bool sound = false;  // play through SDL_mixer (else the recording back end stays)
   std::string title = "gamehost";
 };
 
@@ -66,13 +76,18 @@ class Presenter {
   Image Capture();
   const FrameStats& stats() const;
   bool paused() const { return paused_; }
-  void SetPaused(bool paused) { paused_ = paused; }
+  void SetPaused(bool paused);
+  InputRouter& input() { return *input_; }
+  TextRenderer& text() { return *text_; }
   bool hasWindow() const { return window_ != nullptr; }
   const PresenterConfig& config() const { return config_; }
 
  private:
   void DrawFrame();
+  void DrawOverlay();
   void SaveNumbered();
+  void KeyDown(int key);
+  void PrepareToolkit();
 
   World& world_;
   PresenterConfig config_;
@@ -81,6 +96,10 @@ class Presenter {
   std::unique_ptr<RenderTarget> target_;
   std::unique_ptr<GpuAssets> assets_;
   std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<TextRenderer> text_;
+  std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<InputRouter> input_;
+  AudioBackend* mixer_ = nullptr;  // installed in the world's audio system, when sound is on
   bool paused_ = false;
   bool stepOnce_ = false;
   bool quit_ = false;

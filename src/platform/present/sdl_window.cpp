@@ -4,15 +4,6 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-// What the desktop libraries under SDL keep for the life of the process
-// (D-Bus connections, X11 and GL driver tables) is not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\nleak:libSDL2\nleak:libX11.so\nleak:libGLX_mesa.so\n"
-         "leak:swrast_dri.so\nleak:libLLVM\n";
-}
-#endif
-
 namespace gh::present {
 
 bool DisplayAvailable() {

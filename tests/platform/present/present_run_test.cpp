@@ -85,12 +85,12 @@ TEST_P(PresentRunBadOption, EndsWithOneLineError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresentRunBadOption,
-    ::testing::Values(BadOption{"MalformedSize", {"--size", "wide"}, "--size wants WIDTHxHEIGHT"},
-                    BadOption{"ZeroSize", {"--size", "0x100"}, "--size wants WIDTHxHEIGHT"},
-                    BadOption{"BadSeriesCount", {"--screenshot-every", "0", "x"}, "positive frame count"},
-                    BadOption{"WindowWithoutDisplay", {"--window"}, "cannot open a window"},
-                    BadOption{"UnwritableScreenshot", {"--screenshot", "/proc/gamehost/x.png"},
-                              "screenshot"}),
+    ::testing::Values(
+        BadOption{"MalformedSize", {"--size", "wide"}, "--size wants WIDTHxHEIGHT"},
+        BadOption{"ZeroSize", {"--size", "0x100"}, "--size wants WIDTHxHEIGHT"},
+        BadOption{"BadSeriesCount", {"--screenshot-every", "0", "x"}, "positive frame count"},
+        BadOption{"WindowWithoutDisplay", {"--window"}, "cannot open a window"},
+        BadOption{"UnwritableScreenshot", {"--screenshot", "/proc/gamehost/x.png"}, "screenshot"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PresentRun, WindowOpensDrawsTakesAScreenshotAndCloses) {
@@ -103,10 +103,22 @@ TEST(PresentRun, WindowOpensDrawsTakesAScreenshotAndCloses) {
                     data, {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("drawing with OpenGL"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("sound through SDL_mixer (dummy)"), std::string::npos) << r.err;
   auto image = LoadImageFile(shot);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 480);
   EXPECT_GT(DrawnShare(*image), 0.5);
+}
+
+TEST(PresentRun, MuteKeepsTheRecordingBackEndInAWindow) {
+  testing::XvfbServer display;
+  if (!display.running()) GTEST_SKIP() << "Xvfb is not available";
+  TempDir data;
+  auto r = Gamehost(
+      {"run", SamplePatch(), "--window", "--mute", "--size", "160x90", "--fast", "--frames", "5"},
+      data, {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("sound through SDL_mixer"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -24,10 +24,10 @@ inline ::testing::AssertionResult Near(Rgba got, Rgba want, int tolerance) {
   auto close = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
   if (close(got.r, want.r) && close(got.g, want.g) && close(got.b, want.b))
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << int(got.r) << ", " << int(got.g) << ", "
-                                       << int(got.b) << ") is not within " << tolerance << " of ("
-                                       << int(want.r) << ", " << int(want.g) << ", " << int(want.b)
-                                       << ")";
+  return ::testing::AssertionFailure()
+         << "pixel (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b)
+         << ") is not within " << tolerance << " of (" << int(want.r) << ", " << int(want.g) << ", "
+         << int(want.b) << ")";
 }
 
 class RenderTest : public ::testing::Test {

@@ -25,7 +25,10 @@ class BilliardsRender : public RenderTest {
     RenderTest::SetUp();
     if (!presenter) return;
     world.templates().LoadDirectory(testing::SamplePatch() / "templates");
-    game = world.Instantiate("BilliardsGame").transform().Find("Game")->gameObject()
+    game = world.Instantiate("BilliardsGame")
+               .transform()
+               .Find("Game")
+               ->gameObject()
                .GetComponent<Game::Billiards::BilliardsGame>();
     ASSERT_NE(game, nullptr);
     Tick();

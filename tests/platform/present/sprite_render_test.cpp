@@ -19,7 +19,8 @@ using testing::RenderTest;
 class SpritePatch {
  public:
   SpritePatch() {
-    for (auto [name, colour] : {std::pair{"red", Rgba{255, 0, 0, 255}}, {"blue", Rgba{0, 0, 255, 255}}}) {
+    for (auto [name, colour] :
+         {std::pair{"red", Rgba{255, 0, 0, 255}}, {"blue", Rgba{0, 0, 255, 255}}}) {
       Image image(8, 8);
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) image.Set(x, y, colour);
@@ -66,7 +67,7 @@ TEST_F(SpriteRender, PictureFillsItsBoundsTintedByItsColour) {
   const Image image = presenter->Capture();
   EXPECT_TRUE(Near(At(image, Screen({2, 1, 0})), {255, 0, 0, 255}, 4));
   EXPECT_TRUE(Near(At(image, Screen({2.4f, 1.4f, 0})), {255, 0, 0, 255}, 4));  // near a corner
-  EXPECT_TRUE(Near(At(image, Screen({2.7f, 1, 0})), {0, 0, 0, 255}, 4));      // just outside
+  EXPECT_TRUE(Near(At(image, Screen({2.7f, 1, 0})), {0, 0, 0, 255}, 4));       // just outside
   EXPECT_TRUE(Near(At(image, Screen({-2, 0, 0})), {0, 0, 128, 255}, 4));
 }
 
@@ -138,8 +139,9 @@ TEST_F(FishRender, FishSpriteShowsItsColourInsideItsBounds) {
   // Outside its bounds, the camera's background.
   const Rgba beside = At(image, Vec2(camera->WorldToScreenPoint({2.5f, -1, 0})));
   const Color bg = camera->backgroundColor;
-  EXPECT_TRUE(Near(beside, {static_cast<std::uint8_t>(bg.r * 255), static_cast<std::uint8_t>(bg.g * 255),
-                            static_cast<std::uint8_t>(bg.b * 255), 255},
+  EXPECT_TRUE(Near(beside,
+                   {static_cast<std::uint8_t>(bg.r * 255), static_cast<std::uint8_t>(bg.g * 255),
+                    static_cast<std::uint8_t>(bg.b * 255), 255},
                    3));
 }
 
