@@ -1,6 +1,7 @@
 #include "platform/present/presenter.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -207,6 +208,11 @@ void Presenter::SaveNumbered() {
   std::string error;
   if (!WritePng(target_->ReadPixels(), config_.screenshotDir / name, &error))
     Logger("Present").Warning("screenshot: {0}", error);
+}
+
+void Presenter::DrawAndWait() {
+  DrawFrame();
+  glFinish();
 }
 
 Image Presenter::Capture() {

@@ -74,6 +74,9 @@ class Presenter {
 
   // Draws the world now and reads the picture back.
   Image Capture();
+  // Draws the world now and waits until the GPU (or the software
+  // rasteriser's threads) has finished: what a frame costs, for benchmarks.
+  void DrawAndWait();
   const FrameStats& stats() const;
   bool paused() const { return paused_; }
   void SetPaused(bool paused);
