@@ -41,6 +41,9 @@ local serverFinal = {[0] = {x = 0, y = 0, z = 11.75}, [1] = {x = 0, y = 0, z = 1
 function M.run(onDone)
   local peer = {physics = true, phase = "local", rails = 0}
   local game
+  -- The shots are heard (in a window); effects go off again when the demo ends.
+  local sound = Game.SoundManager and Game.SoundManager.GetInstance()
+  if sound then sound:SetSoundEnable(true) end
 
   -- The nine hooks. Each gets the peer table first.
   function peer:EnablePhysics()
@@ -87,6 +90,7 @@ function M.run(onDone)
       local positions = game:GetAllActiveBallPositions()
       say("synced", "balls", #positions)
       say("done")
+      if sound then sound:SetSoundEnable(false) end
       if onDone then onDone() end
     end
   end

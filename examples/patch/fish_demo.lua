@@ -112,6 +112,12 @@ function M.run(done)
       heard("fish.OnSetUp")
       if options.timer then return end
       alive = alive + 1
+      -- A click on the fish (in a window) locks it and shoots at it.
+      for _, collider in ipairs(fish.FishColliders) do
+        ClickEvent.Get(collider.gameObject).onClick = function()
+          if not fish.IsDead and farm:LockDirectFish(fish) then fireAt(fish) end
+        end
+      end
       if options.lock and farm:LockDirectFish(fish) then say("locked the big fish") end
       if options.icon then fish:SetIcon("Badge", "IconCoin") end
       if fish.ScreenPoint.x > 0 then fireAt(fish) else fire(60 + 10 * total, 12) end

@@ -1,5 +1,7 @@
 #include "platform/physics2d/pointer_input2d.h"
 
+#include <vector>
+
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/physics2d/collider2d.h"
@@ -7,11 +9,26 @@
 
 namespace gh {
 
+namespace {
+
+bool HandlesPointer(const GameObject& object) {
+  for (const auto& c : object.components())
+    if (!c->destroyed() && c->enabled() && dynamic_cast<IPointerHandler2D*>(c.get())) return true;
+  return false;
+}
+
+}  // namespace
+
 GameObject* PointerInput2D::ObjectAt(const Vec2& worldPoint) const {
   Physics2DWorld* physics = Physics2DWorld::Find(world_);
   if (!physics) return nullptr;
-  Collider2D* c = physics->OverlapPoint(worldPoint, layerMask_);
-  return c ? &c->gameObject() : nullptr;
+  // A large trigger (a play area, say) under a small clickable object must
+  // not take its clicks: an object that handles the pointer wins.
+  std::vector<Collider2D*> found;
+  physics->OverlapPointAll(worldPoint, found, layerMask_);
+  for (Collider2D* c : found)
+    if (HandlesPointer(c->gameObject())) return &c->gameObject();
+  return found.empty() ? nullptr : &found.front()->gameObject();
 }
 
 template <class F>

@@ -2,7 +2,8 @@
 // Pointer notifications for objects with 2D colliders: press, release,
 // click, leaving the pressed object and drags, as a touch screen produces
 // them. Whatever reads the device (a viewer, a test) feeds world points in;
-// the object under the point is the first collider found there.
+// the object under the point is the first collider found there whose object
+// handles pointer events, else the first collider found there.
 //
 // Release order: the click (release over the object it was pressed on) is
 // told before the release itself, so a handler that turns a long press into

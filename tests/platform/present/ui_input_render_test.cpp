@@ -117,7 +117,11 @@ TEST_F(UiRender, ClickReachesTheUiButtonFirstAndTheSceneOtherwise) {
   int buttonClicks = 0;
   button.onClick().Add([&] { ++buttonClicks; });
 
-  // A scene object with a collider right under the button, and one elsewhere.
+  // A play area's trigger over everything (as the fish farm has), a scene
+  // object with a collider right under the button, and one elsewhere.
+  auto& area = world.CreateGameObject("PlayArea").AddComponent<BoxCollider2D>();
+  area.SetSize({100, 100});
+  area.SetTrigger(true);
   std::vector<std::string> sceneClicks;
   auto target = [&](const char* name, Vec3 at) {
     GameObject& o = world.CreateGameObject(name);
