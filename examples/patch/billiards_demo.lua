@@ -90,6 +90,7 @@ function M.run(onDone)
       local positions = game:GetAllActiveBallPositions()
       say("synced", "balls", #positions)
       say("done")
+      M.SetUpNextTurn(game)
       if sound then sound:SetSoundEnable(false) end
       if onDone then onDone() end
     end
@@ -134,6 +135,15 @@ function M.ReplayTurn(game, peer)
     game:AddBallState(unpack(row))
   end
   say("key frames", #serverShot)
+end
+
+-- The table left set for a next turn: the cue behind the cue ball and the
+-- guides on the first ball, seen from behind the cue ball.
+function M.SetUpNextTurn(game)
+  game:ResetGame()
+  game:SetCameraViewType(Billiards.GameCameraViewType.Normal)
+  game:SetTurn("default", CueState.Normal)
+  game:SetAim(game:AimToTarget(1), false)
 end
 
 return M

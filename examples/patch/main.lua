@@ -25,7 +25,8 @@ function main()
     local name = demos[index]
     if not name then
       print("sample patch: all demos done")
-      Engine.Application.Quit(0)
+      -- SAMPLE_KEEP_OPEN=1 keeps the last scene (until --frames, --seconds or the window closes).
+      if not (os and os.getenv and os.getenv("SAMPLE_KEEP_OPEN")) then Engine.Application.Quit(0) end
       return
     end
     if not exists(name) then return nextDemo() end
