@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "platform/audio/audio_system.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/present/gl_context.h"
 #include "platform/present/presenter.h"
+#include "platform/render/camera.h"
 #include "startup/host_setup.h"
 
 namespace gh::present::testing {
@@ -49,6 +51,20 @@ class RenderTest : public ::testing::Test {
     } catch (const GlContextError& e) {
       GTEST_SKIP() << "no offscreen OpenGL here: " << e.what();
     }
+  }
+
+  // The main camera at (0, 0, -10) looking along +z over black; orthographic
+  // with that half height, or perspective when it is 0.
+  Camera& AddCamera(float orthographicSize = 0) {
+    GameObject& c = world.CreateGameObject("Camera");
+    c.SetTag("MainCamera");
+    c.transform().SetPosition({0, 0, -10});
+    Camera& camera = c.AddComponent<Camera>();
+    camera.orthographic = orthographicSize > 0;
+    if (orthographicSize > 0) camera.orthographicSize = orthographicSize;
+    camera.clearFlags = CameraClearFlags::SolidColor;
+    camera.backgroundColor = {0, 0, 0, 1};
+    return camera;
   }
 
   void Tick(int frames = 1) {

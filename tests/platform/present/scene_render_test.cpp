@@ -81,12 +81,7 @@ class SmallSceneRender : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     if (!presenter) return;
-    GameObject& c = world.CreateGameObject("Camera");
-    c.SetTag("MainCamera");
-    c.transform().SetPosition({0, 0, -10});
-    camera = &c.AddComponent<Camera>();
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0, 0, 0, 1};
+    camera = &AddCamera();
   }
   Vec2 Screen(const Vec3& p) const { return Vec2(camera->WorldToScreenPoint(p)); }
   Camera* camera = nullptr;

@@ -37,14 +37,7 @@ class SpriteRender : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     if (!presenter) return;
-    GameObject& c = world.CreateGameObject("Camera");
-    c.SetTag("MainCamera");
-    c.transform().SetPosition({0, 0, -10});
-    camera = &c.AddComponent<Camera>();
-    camera->orthographic = true;
-    camera->orthographicSize = 5;
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0, 0, 0, 1};
+    camera = &AddCamera(5);
   }
   SpriteRenderer& Sprite(const char* picture, Vec3 at, int order = 0) {
     GameObject& o = world.CreateGameObject(picture);
@@ -115,12 +108,7 @@ class FishRender : public RenderTest {
     RenderTest::SetUp();
     if (!presenter) return;
     world.templates().LoadDirectory(testing::SamplePatch() / "templates");
-    GameObject& c = world.CreateGameObject("Camera");
-    c.SetTag("MainCamera");
-    c.transform().SetPosition({0, 0, -10});
-    camera = &c.AddComponent<Camera>();
-    camera->orthographic = true;
-    camera->orthographicSize = 3.75f;
+    camera = &AddCamera(3.75f);  // the fish scene's
   }
   Camera* camera = nullptr;
 };

@@ -28,20 +28,18 @@ class UiRender : public RenderTest {
     RenderTest::SetUp();
     if (!presenter) return;
     toolkit = std::make_unique<ui::Toolkit>(world);
-    GameObject& c = world.CreateGameObject("Camera");
-    c.SetTag("MainCamera");
-    c.transform().SetPosition({0, 0, -10});
-    camera = &c.AddComponent<Camera>();
-    camera->orthographic = true;
-    camera->orthographicSize = 5;
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0, 0, 0, 1};
+    camera = &AddCamera(5);
   }
   ui::GObject& Add(const std::string& json) {
-    toolkit->packages().AddPackageFromText("T" + std::to_string(++packages_),
-                                           R"({"items": {"Main": )" + json + "}}");
-    return toolkit->root().AddChild(
-        toolkit->packages().CreateObjectFromURL("ui://T" + std::to_string(packages_) + "/Main"));
+    // Appends rather than operator+: GCC 12 at -O3 warns falsely on the latter.
+    std::string name = "T";
+    name.append(std::to_string(++packages_));
+    std::string package = R"({"items": {"Main": )";
+    package.append(json).append("}}");
+    toolkit->packages().AddPackageFromText(name, package);
+    std::string url = "ui://";
+    url.append(name).append("/Main");
+    return toolkit->root().AddChild(toolkit->packages().CreateObjectFromURL(url));
   }
   // The toolkit's point (top-left origin) as a screen point (bottom-left origin).
   Vec2 FromTop(float x, float y) const { return {x, kHeight - y}; }

@@ -48,7 +48,7 @@ XvfbServer::XvfbServer(std::chrono::seconds startTimeout) {
     if (n <= 0) break;  // it ended before it was ready
     number.append(buffer, static_cast<size_t>(n));
     if (number.find('\n') != std::string::npos) {
-      display_ = ":" + number.substr(0, number.find('\n'));
+      display_ = std::string(1, ':').append(number, 0, number.find('\n'));
       break;
     }
   }
