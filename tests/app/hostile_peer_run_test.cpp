@@ -49,15 +49,6 @@ Bytes GameFrame(std::int16_t id, std::string_view body) {
   return HostilePeer::GameFrame(id, B(body));
 }
 
-// Lines of standard output that start with `prefix`, without it.
-std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
-  return out;
-}
-
 std::size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
@@ -259,7 +250,7 @@ TEST(HostilePeers, GameServersThatMisbehaveReachTheScriptOnceEachWithFramesAndMe
   GameServerFaults faults;
   ProcessResult r = RunPatch(GameServerScript(faults), 8);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const auto lines = Lines(r.out, "hostile: ");
+  const auto lines = gh::test::LinesWithPrefix(r.out, "hostile: ");
 
   for (const char* t : {"ws_", "tcp_"}) {
     SCOPED_TRACE(t);
@@ -387,7 +378,7 @@ function main()
 )" + requests + "end\n";
   ProcessResult r = RunPatch(script, 30);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const auto lines = Lines(r.out, "hostile: ");
+  const auto lines = gh::test::LinesWithPrefix(r.out, "hostile: ");
   EXPECT_EQ(CountOf(lines, "huge error 2"), 1u);          // NetError: over the size limit
   EXPECT_EQ(CountOf(lines, "slow error 0"), 1u);          // Timeout
   EXPECT_EQ(CountOf(lines, "badjson ok {not json"), 1u);  // scripts parse the text themselves

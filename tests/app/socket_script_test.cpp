@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,14 +52,6 @@ Bytes Text(const std::string& s) {
 
 unsigned Sum(const Bytes& body) {
   return std::accumulate(body.begin(), body.end(), 0u) % 65536;
-}
-
-std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
-  return out;
 }
 
 // The script: it prints every event; the servers of the test lead the talk.
@@ -141,8 +132,8 @@ TEST(SocketScript, TalksToWebSocketAndTcpServersInBothDirections) {
     ws.Close(0, 1000);
   });
 
-  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--seconds", "30"},
-                      90s, {"GAMEHOST_DATA_DIR=" + data.path().string()});
+  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--seconds", "30"}, 90s,
+                      {"GAMEHOST_DATA_DIR=" + data.path().string()});
   server.join();
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
@@ -167,7 +158,7 @@ TEST(SocketScript, TalksToWebSocketAndTcpServersInBothDirections) {
       "message 5 60000 " + std::to_string(Sum(tcpBody)),
       "disconnect Tcp",
   };
-  EXPECT_EQ(Lines(r.out, "socket: "), expected) << r.err;
+  EXPECT_EQ(gh::test::LinesWithPrefix(r.out, "socket: "), expected) << r.err;
 
   // What reached the servers: one WebSocket connection (the second Connect
   // did nothing) with the two frames, and the TCP frame.
@@ -188,15 +179,15 @@ TEST(SocketScript, SamplePatchDemoAgainstTheEmbeddedGameServer) {
   patch.Write("main.lua",
               "function main() require('sockets_demo').run(function() Engine.Application.Quit(0) "
               "end) end\n");
-  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--seconds", "30"},
-                      90s, {"GAMEHOST_DATA_DIR=" + data.path().string()});
+  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--seconds", "30"}, 90s,
+                      {"GAMEHOST_DATA_DIR=" + data.path().string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> expected = {
       "connected Game", "message 1 (20 bytes: 68 65 6c 6c 6f 20 6f 76 ...)", "disconnected Game",
       "connected Tcp",  "message 2 (10 bytes: 00 01 02 ff 62 69 6e 61 ...)", "disconnected Tcp",
       "done",
   };
-  EXPECT_EQ(Lines(r.out, "sockets demo: "), expected) << r.err;
+  EXPECT_EQ(gh::test::LinesWithPrefix(r.out, "sockets demo: "), expected) << r.err;
 }
 
 }  // namespace

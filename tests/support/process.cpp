@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 namespace gh::test {
@@ -69,6 +70,14 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::mill
   result.maxRssKb = usage.ru_maxrss;
   result.exitCode = WIFEXITED(status) && !result.timedOut ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+std::vector<std::string> LinesWithPrefix(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
+  return out;
 }
 
 TempDir::TempDir() {

@@ -16,6 +16,9 @@ struct ProcessResult {
   long maxRssKb = 0;  // the child's peak resident memory
 };
 
+// The lines of `text` that start with `prefix`, without it (what a script printed under a tag).
+std::vector<std::string> LinesWithPrefix(const std::string& text, const std::string& prefix);
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
                          const std::vector<std::string>& extraEnv = {});
 
