@@ -1,17 +1,26 @@
 #include "app/runner.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include <fmt/format.h>
+
+#include "app/stop_signals.h"
+#include "app/watchdog.h"
 #include "devserver/dev_server.h"
 #include "platform/audio/audio_system.h"
 #include "platform/device/android_bridge.h"
 #include "platform/engine/world.h"
 #include "platform/framework/plugin_framework.h"
-#include "platform/web/web_request_pump.h"
+#include "platform/log/log_text.h"
+#include "platform/lua/globals.h"
 #include "platform/lua/state.h"
+#include "platform/web/web_request_pump.h"
 #include "startup/host_setup.h"
 #include "startup/main.h"
 #include "startup/plugin_corvane_web_pay.h"
@@ -34,6 +43,51 @@ gh::ConfigDataSet LoadConfig(const RunOptions& options, const fs::path& patch) {
   } catch (const gh::ConfigError& e) {
     throw RunError(e.what());
   }
+}
+
+bool IsHttpUrl(std::string_view url) {
+  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; })) return false;
+  std::string lower(url.substr(0, 8));
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  size_t host = lower.rfind("http://", 0) == 0 ? 7 : lower.rfind("https://", 0) == 0 ? 8 : 0;
+  if (host == 0) return false;
+  size_t end = url.find_first_of("/?#", host);
+  std::string_view authority = url.substr(host, end == std::string_view::npos ? url.npos : end - host);
+  return !authority.empty() && authority.front() != ':' && authority.front() != '@';
+}
+
+// Without a usable back end the start-up could only fail later, inside a
+// start routine; say so before anything starts.
+void CheckBackEndUrl(const gh::ConfigDataSet& config) {
+  const nlohmann::json* game = config.Find("Game");
+  const char* expected = "the back end's http:// or https:// URL, or \"embedded\"";
+  if (!game || !game->is_object() || !game->contains("WebServerUrl"))
+    throw RunError(std::string("configuration: Game.WebServerUrl is missing (") + expected + ")");
+  const nlohmann::json& value = (*game)["WebServerUrl"];
+  if (!value.is_string())
+    throw RunError(std::string("configuration: Game.WebServerUrl must be a string (") + expected + ")");
+  std::string url = value.get<std::string>();
+  if (url != "embedded" && !IsHttpUrl(url))
+    throw RunError("configuration: Game.WebServerUrl '" + gh::CutForLog(url, 200) + "' is not " + expected);
+}
+
+// The caller prints a failure as one line.
+std::string OneLine(std::string_view text) {
+  std::string line = gh::CutForLog(text, 1024);
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return line;
+}
+
+// Exit codes are one byte: anything else would wrap, 256 to a success.
+int ExitCodeOf(int code) { return code >= 0 && code <= 255 ? code : 1; }
+
+// The watchdog's last resort: the main thread is stuck in a script, so no
+// orderly shutdown is possible.
+[[noreturn]] void ExitStuck(const std::string& message) {
+  std::string line = "gamehost: error: " + OneLine(message) + "\n";
+  ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+  (void)written;
+  _exit(2);
 }
 
 std::string DataDirectory() {
@@ -67,7 +121,7 @@ void PublishDevServer(gh::lua::State& state, const gh::dev::DevServer& server) {
   setString("host", server.address());
   lua_pushinteger(L, server.tcpPort());
   lua_setfield(L, -2, "tcpPort");
-  lua_setglobal(L, "DEVSERVER");
+  gh::lua::SetGlobalRaw(L, "DEVSERVER");
 }
 
 }  // namespace
@@ -75,12 +129,14 @@ void PublishDevServer(gh::lua::State& state, const gh::dev::DevServer& server) {
 int Run(const RunOptions& options) {
   gh::SetLogLevel(options.logLevel);
   gh::Logger logger("Game");
+  StopSignals signals;
 
   fs::path patch = options.patchDirectory;
   if (!fs::is_directory(patch)) throw RunError("patch directory '" + patch.string() + "' does not exist");
   if (!fs::is_regular_file(patch / "main.lua"))
     throw RunError("patch directory '" + patch.string() + "' has no main.lua");
   gh::ConfigDataSet config = LoadConfig(options, patch);
+  CheckBackEndUrl(config);
 
   // "embedded": a local back end and game server for this run, on free loopback ports.
   std::unique_ptr<gh::dev::DevServer> devServer;
@@ -123,7 +179,16 @@ int Run(const RunOptions& options) {
     throw RunError(e.what());
   }
 
-  gh::PluginFramework framework(world, config, {patch.string(), [](gh::lua::State& s) { BindHostLua(s); }});
+  // Outlives the framework, which closes the Lua state it watches.
+  Watchdog::Settings watchdogSettings;
+  watchdogSettings.callLimit = options.scriptTimeout;
+  watchdogSettings.onStuck = &ExitStuck;
+  Watchdog watchdog(watchdogSettings);
+
+  gh::PluginFramework framework(world, config, {patch.string(), [&watchdog](gh::lua::State& s) {
+                                                  watchdog.Attach(s);
+                                                  BindHostLua(s);
+                                                }});
   world.SetService(&framework);
   if (devServer) {
     // Scripts find the embedded servers in the global DEVSERVER.
@@ -135,6 +200,15 @@ int Run(const RunOptions& options) {
   // The screen size is the drawn picture's from the start, before any script reads it.
   std::unique_ptr<FramePresenter> presenter = StartPresentation(options.present, world, patch);
 
+  using Clock = std::chrono::steady_clock;
+  const double kFrame = 1.0 / 60.0;
+  // The frame and time limits count from the end of the start sequence, so the
+  // scripts get them whole however long the back end takes to answer; the
+  // start-up itself has a real-time bound of its own.
+  const auto startupLimit = std::chrono::seconds(60);
+  const auto begun = Clock::now();
+  watchdog.SetDeadline(begun + startupLimit, "the start-up's time limit (60 s)");
+
   logger.Info("running patch {0}", fs::absolute(patch).string());
   // Web requests complete (and call back) during Update of this object.
   world.CreateGameObject("WebRequests").AddComponent<gh::WebRequestPump>();
@@ -144,23 +218,36 @@ int Run(const RunOptions& options) {
     throw RunError(std::string("start-up failed: ") + e.what());
   }
 
-  using Clock = std::chrono::steady_clock;
-  const double kFrame = 1.0 / 60.0;
   auto last = Clock::now();
   auto next = last;
-  std::int64_t frames = 0;
-  // The frame and time limits count from the end of the start sequence, so the
-  // scripts get them whole however long the back end takes to answer; the
-  // start-up itself has a real-time bound of its own.
-  const auto startupLimit = std::chrono::seconds(60);
-  const auto begun = Clock::now();
-  double scriptTimeStart = -1;
+  bool scriptsRunning = false;
+  double scriptsBegan = 0;   // the world's real time when the start sequence finished
+  std::int64_t frames = 0;   // frames since then
+  int stopSignal = 0;
   while (!app.quitRequested) {
+    if ((stopSignal = signals.Received()) != 0) {
+      logger.Info("{0}: stopping", StopSignals::Name(stopSignal));
+      break;
+    }
     if (presenter && !presenter->PollEvents()) break;  // the window was closed
     if (framework.finished()) {
-      if (scriptTimeStart < 0) scriptTimeStart = world.time().unscaledTime;
+      if (!scriptsRunning) {
+        scriptsRunning = true;
+        scriptsBegan = world.time().unscaledTime;
+        // Paced, the time limit is real time, and a script call that holds
+        // the frame past it is ended; frame counts can only be checked between frames.
+        if (options.seconds && !options.fast)
+          watchdog.SetDeadline(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(*options.seconds)),
+                               fmt::format("the run's time limit (--seconds {:g})", *options.seconds));
+        else
+          watchdog.SetDeadline(std::nullopt);
+      }
       if (options.frames && frames >= *options.frames) break;
-      if (options.seconds && world.time().unscaledTime - scriptTimeStart + 1e-9 >= *options.seconds) break;
+      // Fast frames are exactly 1/60 s: count them, so --seconds 2 and
+      // --frames 120 run the same frames.
+      double elapsed = options.fast ? static_cast<double>(frames) * kFrame : world.time().unscaledTime - scriptsBegan;
+      if (options.seconds && elapsed + 1e-9 >= *options.seconds) break;
     } else if (Clock::now() - begun > startupLimit) {
       framework.Fail("start-up did not finish within 60 seconds");
       break;
@@ -175,12 +262,16 @@ int Run(const RunOptions& options) {
       last = now;
       if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: do not race to catch up
     } else if (!framework.finished()) {
-      // Back-to-back frames would only spin while start-up waits on the network.
+      // Start-up waits on the network: back-to-back frames would only spin,
+      // and the clock must not run faster than the real one meanwhile.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      auto now = Clock::now();
+      dt = std::min(kFrame, std::chrono::duration<double>(now - last).count());
+      last = now;
     }
     if (!presenter || presenter->ShouldTick()) {
       world.Tick(dt);
-      if (framework.finished()) ++frames;
+      if (scriptsRunning) ++frames;
     }
     if (presenter) presenter->EndFrame();
   }
@@ -190,11 +281,17 @@ int Run(const RunOptions& options) {
   } catch (const RunError& e) {
     screenshotError = e.what();
   }
+  // What runs from here on (stop events, disposal) has only the per-call bound.
+  watchdog.SetDeadline(std::nullopt);
   framework.DisposeAll(true);
-  if (!framework.failure().empty()) throw RunError(framework.failure());
+  if (stopSignal) {
+    logger.Info("stopped by {0} after {1} frames", StopSignals::Name(stopSignal), frames);
+    return StopSignals::ExitCode(stopSignal);
+  }
+  if (!framework.failure().empty()) throw RunError(OneLine(framework.failure()));
   if (!screenshotError.empty()) throw RunError(screenshotError);
   logger.Info("stopped after {0} frames", frames);
-  return app.exitCode;
+  return ExitCodeOf(app.exitCode);
 }
 
 }  // namespace Game

@@ -24,11 +24,13 @@ struct RunOptions {
   std::optional<std::int64_t> frames;
   std::optional<double> seconds;
   bool fast = false;  // frames back to back at a fixed 1/60 s instead of paced by the real clock
+  double scriptTimeout = 5;  // seconds one script call may run before it is ended; 0: no bound
   gh::LogLevel logLevel = gh::LogLevel::Info;
   PresentOptions present;  // window, screenshots and sound
 };
 
-// Returns the process exit code.
+// Returns the process exit code: the scripts' (0..255), or 128 + the signal
+// that stopped the run. Throws RunError when the run cannot start.
 int Run(const RunOptions& options);
 
 }  // namespace Game

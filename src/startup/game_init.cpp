@@ -4,6 +4,7 @@
 #include "net/http/http_config.h"
 #include "net/http/http_setting.h"
 #include "platform/framework/plugin_framework.h"
+#include "platform/lua/globals.h"
 #include "platform/lua/state.h"
 #include "platform/web/web_request.h"
 #include "scripting/injectable_script_lua_peer.h"
@@ -81,7 +82,7 @@ void GameInit::OnLuaStateStart(const gh::EventContextPtr& context) {
   lua_State* L = (*state)->L();
   int top = lua_gettop(L);
   lua_pushboolean(L, isBilliardsMode);
-  lua_setglobal(L, "BILLIARDS_MODE");
+  gh::lua::SetGlobalRaw(L, "BILLIARDS_MODE");
   lua_settop(L, top);
 }
 

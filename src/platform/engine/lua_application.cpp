@@ -4,7 +4,7 @@
 //   print(Engine.Application.platform, Engine.Application.version)
 //   Engine.Application.Quit(0)
 //   local t = Engine.Time.time             -- also deltaTime, unscaledTime, frameCount, ...
-//   Engine.Time.timeScale = 0.5            -- the only writable field
+//   Engine.Time.timeScale = 0.5            -- the only writable field, 0 to 100
 //   local w, h = Engine.Screen.width, Engine.Screen.height
 //   Engine.Debug.Log("hello")              -- logger "Lua"; LogWarning, LogError
 #include <cmath>
@@ -17,6 +17,7 @@
 #include "platform/framework/plugin_framework.h"
 #include "platform/log/logger.h"
 #include "platform/lua/bind.h"
+#include "platform/lua/globals.h"
 
 namespace gh {
 namespace {
@@ -31,7 +32,7 @@ PluginFramework* LuaFramework(lua_State* L) {
 // Any Lua value as text, as tostring gives it.
 std::string ToText(lua_State* L, int index) {
   luaL_checkany(L, index);
-  lua_getglobal(L, "tostring");
+  lua::GetGlobalRaw(L, "tostring");
   lua_pushvalue(L, index);
   lua_call(L, 1, 1);
   size_t n = 0;
@@ -47,10 +48,22 @@ int LogToLua(lua_State* L) {
   return 0;
 }
 
-void SetTimeScale(World& world, float scale) {
-  if (!std::isfinite(scale) || scale < 0)
-    throw std::invalid_argument("Engine.Time.timeScale must be a finite number >= 0");
-  world.SetTimeScale(scale);
+void SetTimeScale(World& world, double scale) {
+  if (!std::isfinite(scale) || scale < 0 || scale > Time::kMaxTimeScale)
+    throw std::invalid_argument("Engine.Time.timeScale must be a number from 0 to 100");
+  world.SetTimeScale(static_cast<float>(scale));
+}
+
+// A process exit code is one byte; a code outside it would wrap (256 to a
+// success), so it becomes the general failure 1.
+int ExitCode(std::optional<double> code) {
+  if (!code) return 0;
+  double value = *code;
+  if (std::isfinite(value) && value >= 0 && value <= 255 && value == std::floor(value))
+    return static_cast<int>(value);
+  Logger("Game").Warning("Engine.Application.Quit({0}): exit codes are whole numbers from 0 to 255; quitting with 1",
+                         value);
+  return 1;
 }
 
 }  // namespace
@@ -75,7 +88,7 @@ void RegisterApplicationLua(lua::Binder& b) {
   lua::ModuleBuilder engine = b.Module("Engine");
 
   engine.StaticClass("Application")
-      .Function("Quit", [app](std::optional<int> code) { app().Quit(code.value_or(0)); })
+      .Function("Quit", [app](std::optional<double> code) { app().Quit(ExitCode(code)); })
       .StaticProperty("platform", [app] { return app().platform; })
       .StaticProperty("version", [app] { return app().version; })
       .StaticProperty("targetFrameRate", [app] { return app().targetFrameRate; })
@@ -94,7 +107,7 @@ void RegisterApplicationLua(lua::Binder& b) {
       .StaticProperty("frameCount", [time] { return time().frameCount; })
       .StaticProperty(
           "timeScale", [time] { return time().timeScale; },
-          [w](float scale) { SetTimeScale(NeedWorld(w), scale); })
+          [w](double scale) { SetTimeScale(NeedWorld(w), scale); })
       .StaticProperty("fixedDeltaTime", [time] { return time().fixedDeltaTime; });
 
   engine.StaticClass("Screen")

@@ -1,6 +1,8 @@
 #include "platform/engine/world.h"
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 #include "platform/engine/template_instantiator.h"
 #include "platform/engine/walk_stack.h"
@@ -66,11 +68,18 @@ void World::RunStarts() {
   });
 }
 
+void World::SetTimeScale(float scale) {
+  if (!std::isfinite(scale) || scale < 0 || scale > Time::kMaxTimeScale)
+    throw std::invalid_argument("time scale must be from 0 to 100");
+  time_.timeScale = scale;
+}
+
 void World::Tick(double dt) {
-  if (dt < 0) dt = 0;
+  if (!std::isfinite(dt) || dt < 0) dt = 0;
   time_.unscaledDeltaTime = static_cast<float>(dt);
   time_.unscaledTime += dt;
-  double delta = std::min(dt, static_cast<double>(time_.maximumDeltaTime)) * time_.timeScale;
+  const double maxDelta = time_.maximumDeltaTime;
+  double delta = std::min(std::min(dt, maxDelta) * time_.timeScale, maxDelta);
   ++time_.frameCount;
 
   RunStarts();

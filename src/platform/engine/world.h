@@ -71,7 +71,8 @@ class World {
 
   const Time& time() const { return time_; }
   Time& mutableTime() { return time_; }
-  void SetTimeScale(float scale) { time_.timeScale = scale; }
+  // 0 to Time::kMaxTimeScale (std::invalid_argument otherwise).
+  void SetTimeScale(float scale);
   RoutineScheduler& routines() { return routines_; }
   TweenManager& tweens() { return tweens_; }
   Application& application() { return application_; }

@@ -5,12 +5,24 @@
 #include "platform/engine/world.h"
 #include "platform/framework/patch_update_plugin.h"
 #include "platform/framework/plugin_framework.h"
+#include "platform/log/log_text.h"
+#include "platform/lua/globals.h"
 #include "platform/lua/state.h"
 
 namespace gh {
+namespace {
+
+std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
 
 LuaStatePlugin::LuaStatePlugin() = default;
 LuaStatePlugin::~LuaStatePlugin() = default;
+
+void LuaStatePlugin::FailStart(const std::string& what, std::string_view error) {
+  // The log gets the whole error with its traceback, the caller one line.
+  framework().Fail(what + ": " + CutForLog(FirstLine(error), 512), what + ": " + std::string(error));
+}
 
 Routine LuaStatePlugin::StartPlugin() {
   const auto& settings = framework().settings();
@@ -43,16 +55,34 @@ Routine LuaStatePlugin::StartPlugin() {
 
   std::string error;
   if (!state_->DoFile(mainFile.string(), error)) {
-    framework().Fail("cannot start " + mainFile.string() + ": " + error);
+    FailStart("cannot start " + mainFile.string(), error);
     co_return;
   }
-  framework().Dispatch(FrameworkEvents::LuaStart, std::any(state_.get()), Name());
-  if (!state_->CallGlobal("main", error)) {
-    if (!error.empty()) {
-      framework().Fail("main() failed: " + error);
-      co_return;
-    }
+  // The handlers are host code; one that fails leaves the scripts without
+  // what they expect, so main() does not run.
+  try {
+    framework().Dispatch(FrameworkEvents::LuaStart, std::any(state_.get()), Name());
+  } catch (const std::exception& e) {
+    FailStart("a handler of " + std::string(FrameworkEvents::LuaStart) + " failed", e.what());
+    co_return;
+  } catch (...) {  // a Lua error raised outside any protected call
+    FailStart("a handler of " + std::string(FrameworkEvents::LuaStart) + " failed", "Lua error");
+    co_return;
+  }
+
+  lua_State* L = state_->L();
+  lua::GetGlobalRaw(L, "main");
+  int type = lua_type(L, -1);
+  lua_pop(L, 1);
+  if (type == LUA_TNIL) {
     framework().logger().Warning("{0} defines no main()", mainFile.string());
+  } else if (type != LUA_TFUNCTION) {
+    FailStart("cannot start " + mainFile.string(),
+              std::string("main is a ") + lua_typename(L, type) + ", not a function");
+    co_return;
+  } else if (!state_->CallGlobal("main", error)) {
+    FailStart("main() failed", error);
+    co_return;
   }
   IsRunning = true;
 }

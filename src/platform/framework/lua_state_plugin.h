@@ -3,9 +3,13 @@
 // the Lua state, lets the host bind its classes, starts the state (runs the
 // patch's main.lua), raises "NOTIFY_ON_LUA_START" with the state and only
 // then calls the scripts' main(). Disposing raises "NOTIFY_ON_LUA_STOP"
-// before the state closes.
+// before the state closes. Anything that keeps main() from running (a
+// broken main.lua, a failing start handler, main() raising) fails the
+// start-up; a main.lua without main() only warns.
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/framework/plugin.h"
 
@@ -30,6 +34,7 @@ class LuaStatePlugin : public StartupPlugin {
 
  private:
   void Stop();
+  void FailStart(const std::string& what, std::string_view error);
   std::unique_ptr<lua::State> state_;
 };
 

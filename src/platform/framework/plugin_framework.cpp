@@ -98,6 +98,13 @@ Routine PluginFramework::RunStartSequence() {
     if (world_.application().quitRequested) co_return;
     logger_.Info("start plug-in {0} (start order {1})", plugin->Name(), plugin->StartOrder());
     co_await plugin->StartPlugin();
+    if (!failure_.empty() || world_.application().quitRequested) co_return;
+    // Every start routine sets IsRunning as it ends; one that is still false
+    // ended by an exception (logged where it was caught).
+    if (!plugin->IsRunning) {
+      Fail("plug-in " + plugin->Name() + " failed to start (see the log above)");
+      co_return;
+    }
     logger_.Debug("plug-in {0} started", plugin->Name());
   }
   finished_ = true;
@@ -113,9 +120,9 @@ void PluginFramework::DisposeAll(bool isAppQuit) {
   for (auto it = sequence.rbegin(); it != sequence.rend(); ++it) (*it)->DisposePlugin(isAppQuit);
 }
 
-void PluginFramework::Fail(const std::string& message) {
+void PluginFramework::Fail(const std::string& message, std::string_view details) {
   if (failure_.empty()) failure_ = message;
-  logger_.Error("{0}", message);
+  logger_.Error("{0}", details.empty() ? std::string_view(message) : details);
   world_.application().Quit(1);
 }
 

@@ -93,8 +93,9 @@ class PluginFramework {
   bool finished() const { return finished_; }
   void DisposeAll(bool isAppQuit);
 
-  // A fatal start-up failure: logged, and the application quits with code 1.
-  void Fail(const std::string& message);
+  // A fatal start-up failure: `details` (else the message) is logged, the
+  // one-line message kept for the caller, and the application quits with code 1.
+  void Fail(const std::string& message, std::string_view details = {});
   const std::string& failure() const { return failure_; }
 
   void AddListener(std::string_view eventName, ListenerKey key,

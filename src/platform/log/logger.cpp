@@ -90,7 +90,13 @@ Logger::Logger(std::string_view name) : name_(name) {
 
 bool Logger::Enabled(LogLevel level) const { return level >= GetShared().level && level != LogLevel::Off; }
 
-void Logger::Write(LogLevel level, std::string_view text) const { impl_->log(ToSpd(level), text); }
+void Logger::Write(LogLevel level, std::string_view text) const {
+  if (text.size() > kLogLineLimit) {
+    impl_->log(ToSpd(level), CutForLog(text, kLogLineLimit));
+    return;
+  }
+  impl_->log(ToSpd(level), text);
+}
 
 void SetLogLevel(LogLevel level) { GetShared().level = level; }
 LogLevel GetLogLevel() { return GetShared().level; }

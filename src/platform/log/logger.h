@@ -2,21 +2,43 @@
 // Named loggers with levels. Messages are format strings with numbered
 // placeholders ("Sync ball {0} position: from {1} to {2}"); fmt takes them as
 // they stand. A message whose placeholders do not match its arguments is
-// logged as written rather than throwing from a log call.
+// logged as written rather than throwing from a log call. Text arguments
+// longer than kLogValueLimit, and whole lines longer than kLogLineLimit, are
+// cut to their head and tail with their length shown (log_text.h).
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "platform/log/log_text.h"
 
 namespace spdlog {
 class logger;
 }
 
 namespace gh {
+
+namespace detail {
+
+// A log argument as it is formatted: text is wrapped so that it is cut.
+template <class T>
+decltype(auto) ForLog(const T& value) {
+  if constexpr (std::is_array_v<T>)
+    return LogText{std::string_view(value)};
+  else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
+    return LogText{value ? std::string_view(value) : std::string_view("(null)")};
+  else if constexpr (std::is_convertible_v<const T&, std::string_view>)
+    return LogText{std::string_view(value)};
+  else
+    return value;
+}
+
+}  // namespace detail
 
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
 
@@ -62,7 +84,7 @@ class Logger {
     } else {
       std::string text;
       try {
-        text = fmt::vformat(format, fmt::make_format_args(args...));
+        text = fmt::vformat(format, fmt::make_format_args(detail::ForLog(args)...));
       } catch (const fmt::format_error&) {
         text.assign(format);
       }

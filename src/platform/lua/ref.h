@@ -53,6 +53,7 @@ class CallScope {
   // nested too deep fail with a stack overflow error (platform/lua/nesting.h).
   bool Call(int nargs, int nresults) {
     NestingScope nesting(token_);
+    WatchedCall watched(token_.watch);
     if (nesting.TooDeep()) {
       lua_pushcfunction(L_, RaiseNestingOverflow);
       lua_replace(L_, -nargs - 2);

@@ -7,6 +7,7 @@
 #include "platform/lua/context.h"
 #include "platform/lua/debug_library.h"
 #include "platform/lua/nesting.h"
+#include "platform/lua/globals.h"
 
 #if GAMEHOST_LUA_HAS_BITOP
 extern "C" int luaopen_bit(lua_State* L);
@@ -50,7 +51,7 @@ State::State() : L_(luaL_newstate()), token_(std::make_shared<StateToken>()) {
     lua_pushcfunction(L_, luaopen_bit);
     lua_call(L_, 0, 0);
 #endif
-    lua_getfield(L_, LUA_GLOBALSINDEX, "debug");
+    GetGlobalRaw(L_, "debug");
     if (lua_istable(L_, -1))
       lua_getfield(L_, -1, "traceback");
     else
@@ -76,7 +77,11 @@ State::~State() {
 }
 
 void State::AddPackagePath(std::string_view dir) {
-  lua_getglobal(L_, "package");
+  GetGlobalRaw(L_, "package");
+  if (!lua_istable(L_, -1)) {
+    lua_pop(L_, 1);
+    return;
+  }
   lua_getfield(L_, -1, "path");
   std::string path(dir);
   path += "/?.lua;";
@@ -93,7 +98,11 @@ bool State::ProtectedCall(int nargs, int nresults, std::string& error) {
   int base = lua_gettop(L_) - nargs;
   lua_rawgeti(L_, LUA_REGISTRYINDEX, token_->traceback);
   lua_insert(L_, base);
-  int status = lua_pcall(L_, nargs, nresults, base);
+  int status = 0;
+  {
+    WatchedCall watched(token_->watch);
+    status = lua_pcall(L_, nargs, nresults, base);
+  }
   lua_remove(L_, base);
   if (status != 0) {
     const char* text = lua_tostring(L_, -1);
@@ -134,7 +143,7 @@ bool State::DoString(std::string_view chunk, std::string_view chunkName) {
 
 bool State::CallGlobal(const std::string& name, std::string& error) {
   error.clear();
-  lua_getglobal(L_, name.c_str());
+  GetGlobalRaw(L_, name);
   if (!lua_isfunction(L_, -1)) {
     lua_pop(L_, 1);
     return false;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/lua/call_watch.h"
 #include "platform/lua/lua_api.h"
 
 namespace gh::lua {
@@ -26,6 +27,7 @@ struct StateToken {
   std::uint64_t serial = 0;   // unique per state in this process
   Context* context = nullptr;
   int nesting = 0;  // entries into Lua from C in progress (platform/lua/nesting.h)
+  CallWatch* watch = nullptr;  // set by a watchdog: the host's protected calls enter it
 };
 
 class State {

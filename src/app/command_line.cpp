@@ -1,0 +1,136 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+
+#include "app/patch_command.h"
+
+namespace Game {
+namespace {
+
+// Longer runs and bounds than this are surely typing mistakes, and keep every
+// deadline the runner computes inside its clock's range.
+constexpr double kMaxSeconds = 1e9;
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string_view WithoutPlus(std::string_view text) {
+  if (text.size() > 1 && text.front() == '+') text.remove_prefix(1);
+  return text;
+}
+
+bool ParsesAsDouble(std::string_view text, double& value) {
+  text = WithoutPlus(text);
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// One line, whatever the parser wrote.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::int64_t ParseFrameCount(std::string_view option, std::string_view text) {
+  std::string_view digits = WithoutPlus(text);
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (end == digits.data() + digits.size() && !digits.empty()) {
+    if (ec == std::errc::result_out_of_range)
+      throw UsageError(std::string(option) + ": " + Quoted(text) + " is too large");
+    if (value < 1)
+      throw UsageError(std::string(option) + " must be at least 1 (got " + std::string(text) + ")");
+    return value;
+  }
+  double number = 0;
+  if (ParsesAsDouble(text, number))
+    throw UsageError(std::string(option) + ": " + Quoted(text) + " is not a whole number");
+  throw UsageError(std::string(option) + ": " + Quoted(text) + " is not a number");
+}
+
+double ParseSeconds(std::string_view option, std::string_view text, bool zeroAllowed) {
+  double value = 0;
+  if (!ParsesAsDouble(text, value))
+    throw UsageError(std::string(option) + ": " + Quoted(text) + " is not a number");
+  if (!std::isfinite(value))
+    throw UsageError(std::string(option) + ": " + Quoted(text) + " is not a finite number");
+  if (zeroAllowed ? value < 0 : value <= 0)
+    throw UsageError(std::string(option) + " must be " + (zeroAllowed ? "at least 0" : "greater than 0") +
+                     " (got " + std::string(text) + ")");
+  if (value > kMaxSeconds)
+    throw UsageError(std::string(option) + " must be at most 1000000000 seconds (got " + std::string(text) +
+                     ")");
+  return value;
+}
+
+CommandLine::CommandLine(std::string sampleDirectory)
+    : cli_(std::make_unique<CLI::App>("gamehost: the native host of the game platform's Lua patches")) {
+  options_.patchDirectory = std::move(sampleDirectory);
+  patch_ = std::make_unique<PatchCommand>(*cli_);
+}
+
+CommandLine::~CommandLine() = default;
+
+const PatchCommand* CommandLine::patchCommand() const {
+  return patch_->parsed() ? patch_.get() : nullptr;
+}
+
+void CommandLine::Parse(int argc, const char* const* argv) {
+  CLI::App& cli = *cli_;
+  RunOptions& options = options_;
+  std::string level = "info";
+  std::string frames, seconds, timeout, stats;
+
+  auto* run = cli.add_subcommand("run", "run a patch directory");
+  run->add_option("patch", options.patchDirectory, "patch directory holding main.lua");
+  run->add_option("--config", options.configFile,
+                  "configuration file (default: the patch's config.json, else built-in)");
+  auto* framesOption =
+      run->add_option("--frames", frames, "stop after N frames of the scripts' run");
+  auto* secondsOption =
+      run->add_option("--seconds", seconds, "stop after S seconds of the scripts' run");
+  framesOption->excludes(secondsOption);
+  run->add_flag("--fast", options.fast, "run frames back to back at 1/60 s each");
+  auto* timeoutOption = run->add_option(
+      "--script-timeout", timeout,
+      "end a single script call that runs longer than S seconds (default 5, 0: no bound)");
+  auto* statsOption = run->add_option(
+      "--stats", stats, "log frame times and memory every S seconds (\"stats: ...\" lines)");
+  for (auto* app : {&cli, run})
+    app->add_option("--log-level", level, "debug, info, warning, error or off");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() != 0) throw UsageError(OneLine(e.what()));
+    std::ostringstream out, err;
+    cli.exit(e, out, err);
+    help_ = out.str();
+    return;
+  }
+  if (patch_->parsed()) return;
+
+  try {
+    options.logLevel = gh::ParseLogLevel(level);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(std::string("--log-level: ") + e.what());
+  }
+  if (framesOption->count()) options.frames = ParseFrameCount("--frames", frames);
+  if (secondsOption->count()) options.seconds = ParseSeconds("--seconds", seconds, false);
+  if (timeoutOption->count())
+    options.scriptTimeout = ParseSeconds("--script-timeout", timeout, true);
+  if (statsOption->count()) options.statsEvery = ParseSeconds("--stats", stats, false);
+  // The bare sample run ends by itself; the limit only guards a demo that never finishes.
+  if (!run->parsed() && !options.frames && !options.seconds) options.seconds = 300;
+}
+
+}  // namespace Game
