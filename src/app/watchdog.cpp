@@ -1,5 +1,8 @@
 #include "app/watchdog.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <fmt/format.h>
 
 #include "platform/lua/context.h"
@@ -9,9 +12,24 @@
 namespace Game {
 namespace {
 
-// VM instructions between two looks at the watchdog: rare enough to cost
-// nothing measurable, often enough to stop a loop within microseconds.
+// LuaJIT keeps one hook for all coroutines and calls it from interpreted
+// code only, so there the hook is set just when a call is to be ended, with
+// a count of 1, from a signal on the main thread (lua_sethook is safe in a
+// signal handler); a standing hook would only slow the interpreter down. The
+// reference interpreter keeps a hook per coroutine, inherited when one is
+// made: there a standing count hook reaches every coroutine.
+#if __has_include(<luajit.h>)
+constexpr bool kStandingHook = false;
+#else
+constexpr bool kStandingHook = true;
+#endif
+
+// VM instructions between two looks of the standing hook: rare enough to
+// cost nothing measurable, often enough to stop a loop within microseconds.
 constexpr int kCheckEvery = 10000;
+
+// Tells the main thread to look at once.
+constexpr int kInterruptSignal = SIGURG;  // ignored by default: harmless if it ever lands unhandled
 
 // The registry slot of the watchdog of a state (the key is this address).
 const char kRegistryKey = 0;
@@ -59,7 +77,16 @@ std::string DescribeCall(lua_State* L) {
 
 }  // namespace
 
-Watchdog::Watchdog(Settings settings) : settings_(std::move(settings)), thread_([this] { Run(); }) {}
+std::atomic<lua_State*> Watchdog::interruptTarget_{nullptr};
+
+Watchdog::Watchdog(Settings settings) : settings_(std::move(settings)), mainThread_(pthread_self()) {
+  struct sigaction action {};
+  action.sa_handler = &Watchdog::OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(kInterruptSignal, &action, &previousAction_);
+  thread_ = std::thread([this] { Run(); });
+}
 
 Watchdog::~Watchdog() {
   {
@@ -68,6 +95,8 @@ Watchdog::~Watchdog() {
   }
   wake_.notify_all();
   thread_.join();
+  interruptTarget_ = nullptr;
+  sigaction(kInterruptSignal, &previousAction_, nullptr);
 }
 
 void Watchdog::Attach(gh::lua::State& state) {
@@ -75,10 +104,19 @@ void Watchdog::Attach(gh::lua::State& state) {
   lua_pushlightuserdata(L, const_cast<char*>(&kRegistryKey));
   lua_pushlightuserdata(L, this);
   lua_rawset(L, LUA_REGISTRYINDEX);
-  lua_sethook(L, &Watchdog::Hook, LUA_MASKCOUNT, kCheckEvery);
+  if (kStandingHook) lua_sethook(L, &Watchdog::Hook, LUA_MASKCOUNT, kCheckEvery);
   std::shared_ptr<gh::lua::StateToken> token = state.AliveToken();
   token->watch = &watch_;
-  state.context().AtClose([token] { token->watch = nullptr; });
+  interruptTarget_ = L;
+  state.context().AtClose([token, L] {
+    token->watch = nullptr;
+    lua_State* expected = L;
+    interruptTarget_.compare_exchange_strong(expected, nullptr);
+  });
+}
+
+void Watchdog::OnInterrupt(int) {
+  if (lua_State* L = interruptTarget_.load()) lua_sethook(L, &Watchdog::Hook, LUA_MASKCOUNT, 1);
 }
 
 void Watchdog::SetDeadline(std::optional<Clock::time_point> at, std::string what) {
@@ -94,7 +132,10 @@ void Watchdog::Hook(lua_State* L, lua_Debug*) {
   if (!self) return;
   std::uint64_t phase = self->watch_.Phase();
   if (!gh::lua::CallWatch::InCall(phase) || phase != self->ended_.load(std::memory_order_acquire)) {
-    if (lua_gethookcount(L) != kCheckEvery) lua_sethook(L, &Watchdog::Hook, LUA_MASKCOUNT, kCheckEvery);
+    if (!kStandingHook)
+      lua_sethook(L, nullptr, 0, 0);
+    else if (lua_gethookcount(L) != kCheckEvery)
+      lua_sethook(L, &Watchdog::Hook, LUA_MASKCOUNT, kCheckEvery);
     return;
   }
   // From now on every instruction of this call raises, so that a pcall in
@@ -110,7 +151,7 @@ void Watchdog::RaiseEnded(lua_State* L) {
       std::lock_guard lock(mutex_);
       reason = reason_;
     }
-    std::string message = reason + ": " + DescribeCall(L);
+    std::string message = "script call " + reason + ", ended by the watchdog: " + DescribeCall(L);
     luaL_where(L, 0);
     lua_pushlstring(L, message.data(), message.size());
     lua_concat(L, 2);
@@ -124,7 +165,9 @@ void Watchdog::Run() {
   while (!stopping_) {
     wake_.wait_for(lock, settings_.poll);
     if (stopping_) break;
+    int ended = endedCount_.load();
     std::optional<std::string> stuck = Check(Clock::now(), watch_.Phase());
+    if (endedCount_.load() != ended) pthread_kill(mainThread_, kInterruptSignal);
     if (stuck && settings_.onStuck) {
       lock.unlock();
       settings_.onStuck(*stuck);
@@ -146,17 +189,15 @@ std::optional<std::string> Watchdog::Check(Clock::time_point now, std::uint64_t 
     if (stuckReported_ || seconds(now - endedAt_) < settings_.stuckAfter) return std::nullopt;
     stuckReported_ = true;
     return fmt::format(
-        "a script call was ended ({}) but has not returned {} later: it is stuck where the watchdog cannot reach "
+        "a script call {} and could not be ended within {}: it is stuck where the watchdog cannot reach it "
         "(a loop compiled to machine code, or a long host call)",
         reason_, Seconds(settings_.stuckAfter));
   }
   if (settings_.callLimit > 0 && seconds(now - seenSince_) >= settings_.callLimit) {
-    End(phase,
-        fmt::format("script call ran longer than {} and was ended (--script-timeout)", Seconds(settings_.callLimit)),
-        now);
+    End(phase, fmt::format("ran longer than {} (--script-timeout)", Seconds(settings_.callLimit)), now);
   } else if (deadline_ && now >= *deadline_ &&
              seconds(now - std::max(seenSince_, *deadline_)) >= settings_.afterDeadline) {
-    End(phase, "script call was ended: " + deadlineWhat_ + " is over", now);
+    End(phase, "was still running when " + deadlineWhat_ + " was over", now);
   }
   return std::nullopt;
 }

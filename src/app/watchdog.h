@@ -6,17 +6,24 @@
 // Each host call into Lua enters the state's CallWatch; a thread samples its
 // phase every few milliseconds and notices a call that has gone on for the
 // per-call limit, or that is still running when the run's deadline is over.
-// It marks that call ended, and the count hook installed on the state raises
-// a Lua error inside it at the next check ("script call ran longer than 5 s
-// ..."), with the function's name; the host catches that error at its
-// boundary like any other, logs it with the traceback, and the frame goes on.
+// It marks that call ended and signals the main thread, whose handler sets
+// a count hook; the hook raises a Lua error inside the call ("script call
+// ran longer than 5 s ..."), with the function's name; the host catches that
+// error at its boundary like any other, logs it with the traceback, and the
+// frame goes on. (With the reference interpreter a standing count hook also
+// looks every 10000 instructions: its hooks belong to each coroutine.)
 // After a call has been ended the hook raises at every instruction, so a
 // script that catches the error with pcall cannot carry on.
 //
-// Code the hook cannot reach (a loop that LuaJIT compiled to machine code,
-// a long host call) keeps running; when an ended call has still not returned
-// after a grace period, the watchdog gives up on the process and calls
-// `onStuck`, which in the runner prints one line and exits.
+// Code the hook cannot reach keeps running: a long host call, and a loop
+// that LuaJIT compiled to machine code (compiled code never calls hooks;
+// loops that go through metamethods into the host, or through anything
+// else LuaJIT does not compile, stay reachable). When an ended call has
+// still not returned after a grace period, the watchdog gives up on the
+// process and calls `onStuck`, which in the runner prints one line and exits.
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -66,6 +73,7 @@ class Watchdog {
 
  private:
   static void Hook(lua_State* L, lua_Debug* ar);
+  static void OnInterrupt(int signal);
   [[noreturn]] void RaiseEnded(lua_State* L);
   void Run();
   std::optional<std::string> Check(Clock::time_point now, std::uint64_t phase);
@@ -89,6 +97,9 @@ class Watchdog {
   Clock::time_point endedAt_;
   bool stuckReported_ = false;
 
+  const pthread_t mainThread_;  // where the watched state runs (the creator's thread)
+  struct sigaction previousAction_ {};
+  static std::atomic<lua_State*> interruptTarget_;  // the state the interrupt signal reaches
   std::thread thread_;  // last: starts once the rest is ready
 };
 

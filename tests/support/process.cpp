@@ -17,6 +17,11 @@ namespace gh::test {
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
                          const std::vector<std::string>& extraEnv) {
+  return RunProcess(argv, timeout, extraEnv, {});
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                         const std::vector<std::string>& extraEnv, const std::vector<SignalStep>& steps) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -40,6 +45,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::mill
   auto deadline = std::chrono::steady_clock::now() + timeout;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
+  size_t step = 0;
   char buffer[4096];
   while (open > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -61,6 +67,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::mill
         (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
       }
     }
+    while (step < steps.size() && result.out.find(steps[step].marker) != std::string::npos)
+      kill(pid, steps[step++].signal);
   }
   for (auto& f : fds)
     if (f.fd >= 0) close(f.fd);

@@ -22,6 +22,15 @@ std::vector<std::string> LinesWithPrefix(const std::string& text, const std::str
 ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
                          const std::vector<std::string>& extraEnv = {});
 
+// A signal sent to the child (and only to it) once its standard output
+// holds `marker`; steps go in order, each waiting for its own marker.
+struct SignalStep {
+  std::string marker;
+  int signal;
+};
+ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                         const std::vector<std::string>& extraEnv, const std::vector<SignalStep>& steps);
+
 // A fresh folder under the system temporary folder, removed with the object.
 class TempDir {
  public:
