@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "app/frame_stats.h"
 #include "app/stop_signals.h"
 #include "app/watchdog.h"
 #include "devserver/dev_server.h"
@@ -224,6 +225,10 @@ int Run(const RunOptions& options) {
   double scriptsBegan = 0;   // the world's real time when the start sequence finished
   std::int64_t frames = 0;   // frames since then
   int stopSignal = 0;
+  FrameStats stats;
+  const auto statsPeriod =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.statsEvery.value_or(1)));
+  auto nextStats = Clock::now() + statsPeriod;
   while (!app.quitRequested) {
     if ((stopSignal = signals.Received()) != 0) {
       logger.Info("{0}: stopping", StopSignals::Name(stopSignal));
@@ -270,8 +275,17 @@ int Run(const RunOptions& options) {
       last = now;
     }
     if (!presenter || presenter->ShouldTick()) {
+      auto work = Clock::now();
       world.Tick(dt);
       if (scriptsRunning) ++frames;
+      if (options.statsEvery) {
+        auto now = Clock::now();
+        stats.Add(now - work);
+        if (now >= nextStats) {
+          logger.Info("{0}", stats.Report());
+          nextStats = now + statsPeriod;
+        }
+      }
     }
     if (presenter) presenter->EndFrame();
   }

@@ -25,6 +25,7 @@ struct RunOptions {
   std::optional<double> seconds;
   bool fast = false;  // frames back to back at a fixed 1/60 s instead of paced by the real clock
   double scriptTimeout = 5;  // seconds one script call may run before it is ended; 0: no bound
+  std::optional<double> statsEvery;  // seconds of real time between "stats:" log lines
   gh::LogLevel logLevel = gh::LogLevel::Info;
   PresentOptions present;  // window, screenshots and sound
 };

@@ -186,7 +186,7 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
         try {
           value = Decoder->Decode(std::move(bytes));
         } catch (const std::exception& e) {
-          std::cout << e.what() << std::endl;
+          Logger().Warning("HttpRequest:{0} decode error: {1}", gh::UrlForLog(requestedUrl), e.what());
           InvokeError("http response decode error", HttpErrorCode::DecodeError);
           return;
         }
@@ -197,7 +197,7 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
 
   void InvokeError(const std::string& error, HttpErrorCode code) {
     Guarded([&] { OnError.Invoke(error, code); });
-    Logger().Warning("HttpRequest:{0} error: {1}, {2}", requestedUrl, error, ToString(code));
+    Logger().Warning("HttpRequest:{0} error: {1}, {2}", gh::UrlForLog(requestedUrl), code == HttpErrorCode::URLError ? gh::UrlForLog(error) : error, ToString(code));
     OnCompleted.Invoke(*this);
   }
 
@@ -216,7 +216,7 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
     try {
       call();
     } catch (const std::exception& e) {
-      Logger().Error("HttpRequest:{0} callback failed: {1}", requestedUrl, e.what());
+      Logger().Error("HttpRequest:{0} callback failed: {1}", gh::UrlForLog(requestedUrl), e.what());
     }
   }
 };

@@ -1,6 +1,9 @@
 // Lifecycle and frame order of behaviours, stepped on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "platform/engine/world.h"
 
 namespace gh {
@@ -83,6 +86,32 @@ TEST_F(WorldTest, FixedStepsFollowGameTime) {
   EXPECT_EQ(fixed, 25);
   EXPECT_NEAR(world.time().time, 1.5, 1e-9);
   EXPECT_NEAR(world.time().unscaledTime, 2.0, 1e-9);
+}
+
+// A frame advances game time by at most maximumDeltaTime, after scaling, so
+// however fast the scale and however long the frame, its fixed steps are few.
+TEST_F(WorldTest, FastTimeScaleKeepsFixedStepsPerFrameBounded) {
+  World world;
+  int fixed = 0;
+  struct Counter : Behaviour {
+    int* n = nullptr;
+    void FixedUpdate() override { ++*n; }
+  };
+  world.CreateGameObject().AddComponent<Counter>().n = &fixed;
+  world.SetTimeScale(Time::kMaxTimeScale);
+  for (double dt : {1.0 / 60, 0.25, 5.0}) {
+    fixed = 0;
+    double before = world.time().time;
+    world.Tick(dt);
+    EXPECT_LE(world.time().time - before, world.time().maximumDeltaTime + 1e-6) << dt;
+    EXPECT_LE(fixed, 17) << dt;
+  }
+  world.SetTimeScale(2);
+  world.Tick(1.0 / 60);  // slower than the clip: scaled exactly
+  EXPECT_NEAR(world.time().deltaTime, 2.0 / 60, 1e-6);
+  for (float bad : {1e8f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    EXPECT_THROW(world.SetTimeScale(bad), std::invalid_argument) << bad;
+  EXPECT_EQ(world.time().timeScale, 2.0f);
 }
 
 TEST_F(WorldTest, DestroyTakesChildrenAndInvalidatesReferences) {

@@ -1,6 +1,13 @@
 // Start sequence of the plug-in framework on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
 #include "platform/framework/builtin_plugins.h"
 #include "platform/framework/patch_update_plugin.h"
 #include "platform/framework/plugin_framework.h"
@@ -38,7 +45,11 @@ class FrameworkTest : public testing::Test {
 };
 
 TEST_F(FrameworkTest, InitAllThenStartInAscendingOrderEachToItsEnd) {
-  PluginFramework framework(world, ConfigDataSet::Defaults(), {});
+  // The Lua-state plug-in, last, needs a main.lua to finish the sequence.
+  auto patch = std::filesystem::temp_directory_path() / ("gamehost-framework-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(patch);
+  std::ofstream(patch / "main.lua") << "function main() end\n";
+  PluginFramework framework(world, ConfigDataSet::Defaults(), {patch.string(), {}});
   framework.Register<Stage>("late", 5, 1);
   framework.Register<Stage>("first", -2147483647, 3);
   framework.Register<Stage>("middle", -1000, 2);
@@ -55,6 +66,8 @@ TEST_F(FrameworkTest, InitAllThenStartInAscendingOrderEachToItsEnd) {
   std::vector<std::string> sequence = {"LanguageModule", "UIModule", "first", "ResourceInit", "middle",
                                        "PatchUpdate", "late", "UIToLua", "LuaState"};
   EXPECT_EQ(names, sequence);
+  framework.DisposeAll(true);
+  std::filesystem::remove_all(patch);
 }
 
 TEST_F(FrameworkTest, PatchUpdateWaitsForTheCheckAnswerAndRetries) {
@@ -87,6 +100,28 @@ TEST_F(FrameworkTest, ChannelAndLanguageChangesRaiseEvents) {
   framework.SetChannelId(7);
   framework.SetCurrentLanguage(Language::Uyghur);
   EXPECT_EQ(seen, (std::vector<std::string>{"channel", "lang"}));
+}
+
+// A start routine that ends by an exception does not let the start-up go on
+// as if it had succeeded.
+TEST_F(FrameworkTest, StartRoutineThatThrowsFailsTheStartUp) {
+  struct Broken : StartupPlugin {
+    std::string Name() const override { return "Broken"; }
+    std::int32_t StartOrder() const override { return 5; }
+    Routine StartPlugin() override {
+      co_await NextFrame{};
+      throw std::runtime_error("Invalid url: nowhere");
+    }
+  };
+  PluginFramework framework(world, ConfigDataSet::Defaults(), {});
+  framework.Register<Broken>();
+  framework.Register<Stage>("after", 6, 0);
+  framework.StartAll();
+  for (int i = 0; i < 10 && !world.application().quitRequested; ++i) world.Tick(1.0 / 60);
+  EXPECT_FALSE(framework.finished());
+  EXPECT_EQ(framework.failure(), "plug-in Broken failed to start (see the log above)");
+  EXPECT_EQ(world.application().exitCode, 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "begin after"), 0);
 }
 
 TEST(ConfigDataSet, EntriesAndErrorsNameTheSetting) {
