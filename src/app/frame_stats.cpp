@@ -17,9 +17,10 @@ std::string FrameStats::Report() {
     median = *middle;
     max = *std::max_element(works_.begin(), works_.end());
   }
-  std::string line = fmt::format("stats: {} frames, frame time median {:.3f} ms, max {:.3f} ms, memory {:.1f} MB",
-                                 works_.size(), median * 1e3, max * 1e3,
-                                 static_cast<double>(ResidentBytes()) / (1024.0 * 1024.0));
+  std::string line =
+      fmt::format("stats: {} frames, frame time median {:.3f} ms, max {:.3f} ms, memory {:.1f} MB",
+                  works_.size(), median * 1e3, max * 1e3,
+                  static_cast<double>(ResidentBytes()) / (1024.0 * 1024.0));
   works_.clear();
   return line;
 }

@@ -47,13 +47,16 @@ gh::ConfigDataSet LoadConfig(const RunOptions& options, const fs::path& patch) {
 }
 
 bool IsHttpUrl(std::string_view url) {
-  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; })) return false;
+  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }))
+    return false;
   std::string lower(url.substr(0, 8));
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   size_t host = lower.rfind("http://", 0) == 0 ? 7 : lower.rfind("https://", 0) == 0 ? 8 : 0;
   if (host == 0) return false;
   size_t end = url.find_first_of("/?#", host);
-  std::string_view authority = url.substr(host, end == std::string_view::npos ? url.npos : end - host);
+  std::string_view authority =
+      url.substr(host, end == std::string_view::npos ? url.npos : end - host);
   return !authority.empty() && authority.front() != ':' && authority.front() != '@';
 }
 
@@ -66,21 +69,26 @@ void CheckBackEndUrl(const gh::ConfigDataSet& config) {
     throw RunError(std::string("configuration: Game.WebServerUrl is missing (") + expected + ")");
   const nlohmann::json& value = (*game)["WebServerUrl"];
   if (!value.is_string())
-    throw RunError(std::string("configuration: Game.WebServerUrl must be a string (") + expected + ")");
+    throw RunError(std::string("configuration: Game.WebServerUrl must be a string (") + expected +
+                   ")");
   std::string url = value.get<std::string>();
   if (url != "embedded" && !IsHttpUrl(url))
-    throw RunError("configuration: Game.WebServerUrl '" + gh::CutForLog(url, 200) + "' is not " + expected);
+    throw RunError("configuration: Game.WebServerUrl '" + gh::CutForLog(url, 200) + "' is not " +
+                   expected);
 }
 
 // The caller prints a failure as one line.
 std::string OneLine(std::string_view text) {
   std::string line = gh::CutForLog(text, 1024);
-  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   return line;
 }
 
 // Exit codes are one byte: anything else would wrap, 256 to a success.
-int ExitCodeOf(int code) { return code >= 0 && code <= 255 ? code : 1; }
+int ExitCodeOf(int code) {
+  return code >= 0 && code <= 255 ? code : 1;
+}
 
 // The watchdog's last resort: the main thread is stuck in a script, so no
 // orderly shutdown is possible.
@@ -222,12 +230,12 @@ int Run(const RunOptions& options) {
   auto last = Clock::now();
   auto next = last;
   bool scriptsRunning = false;
-  double scriptsBegan = 0;   // the world's real time when the start sequence finished
-  std::int64_t frames = 0;   // frames since then
+  double scriptsBegan = 0;  // the world's real time when the start sequence finished
+  std::int64_t frames = 0;  // frames since then
   int stopSignal = 0;
   FrameStats stats;
-  const auto statsPeriod =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.statsEvery.value_or(1)));
+  const auto statsPeriod = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(options.statsEvery.value_or(1)));
   auto nextStats = Clock::now() + statsPeriod;
   while (!app.quitRequested) {
     if ((stopSignal = signals.Received()) != 0) {
@@ -242,16 +250,18 @@ int Run(const RunOptions& options) {
         // Paced, the time limit is real time, and a script call that holds
         // the frame past it is ended; frame counts can only be checked between frames.
         if (options.seconds && !options.fast)
-          watchdog.SetDeadline(Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                  std::chrono::duration<double>(*options.seconds)),
-                               fmt::format("the run's time limit (--seconds {:g})", *options.seconds));
+          watchdog.SetDeadline(
+              Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(*options.seconds)),
+              fmt::format("the run's time limit (--seconds {:g})", *options.seconds));
         else
           watchdog.SetDeadline(std::nullopt);
       }
       if (options.frames && frames >= *options.frames) break;
       // Fast frames are exactly 1/60 s: count them, so --seconds 2 and
       // --frames 120 run the same frames.
-      double elapsed = options.fast ? static_cast<double>(frames) * kFrame : world.time().unscaledTime - scriptsBegan;
+      double elapsed = options.fast ? static_cast<double>(frames) * kFrame
+                                    : world.time().unscaledTime - scriptsBegan;
       if (options.seconds && elapsed + 1e-9 >= *options.seconds) break;
     } else if (Clock::now() - begun > startupLimit) {
       framework.Fail("start-up did not finish within 60 seconds");

@@ -42,7 +42,9 @@ Watchdog* Find(lua_State* L) {
   return watchdog;
 }
 
-std::string Seconds(double s) { return fmt::format("{:g} s", s); }
+std::string Seconds(double s) {
+  return fmt::format("{:g} s", s);
+}
 
 // The function the host called, as the error names it: the outermost Lua
 // function on this thread's stack, with its global name when it has one.
@@ -79,7 +81,8 @@ std::string DescribeCall(lua_State* L) {
 
 std::atomic<lua_State*> Watchdog::interruptTarget_{nullptr};
 
-Watchdog::Watchdog(Settings settings) : settings_(std::move(settings)), mainThread_(pthread_self()) {
+Watchdog::Watchdog(Settings settings)
+    : settings_(std::move(settings)), mainThread_(pthread_self()) {
   struct sigaction action {};
   action.sa_handler = &Watchdog::OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -125,7 +128,9 @@ void Watchdog::SetDeadline(std::optional<Clock::time_point> at, std::string what
   deadlineWhat_ = std::move(what);
 }
 
-int Watchdog::EndedCalls() const { return endedCount_.load(); }
+int Watchdog::EndedCalls() const {
+  return endedCount_.load();
+}
 
 void Watchdog::Hook(lua_State* L, lua_Debug*) {
   Watchdog* self = Find(L);
@@ -189,12 +194,14 @@ std::optional<std::string> Watchdog::Check(Clock::time_point now, std::uint64_t 
     if (stuckReported_ || seconds(now - endedAt_) < settings_.stuckAfter) return std::nullopt;
     stuckReported_ = true;
     return fmt::format(
-        "a script call {} and could not be ended within {}: it is stuck where the watchdog cannot reach it "
+        "a script call {} and could not be ended within {}: it is stuck where the watchdog cannot "
+        "reach it "
         "(a loop compiled to machine code, or a long host call)",
         reason_, Seconds(settings_.stuckAfter));
   }
   if (settings_.callLimit > 0 && seconds(now - seenSince_) >= settings_.callLimit) {
-    End(phase, fmt::format("ran longer than {} (--script-timeout)", Seconds(settings_.callLimit)), now);
+    End(phase, fmt::format("ran longer than {} (--script-timeout)", Seconds(settings_.callLimit)),
+        now);
   } else if (deadline_ && now >= *deadline_ &&
              seconds(now - std::max(seenSince_, *deadline_)) >= settings_.afterDeadline) {
     End(phase, "was still running when " + deadlineWhat_ + " was over", now);

@@ -49,9 +49,9 @@ class Watchdog {
   using Clock = std::chrono::steady_clock;
 
   struct Settings {
-    double callLimit = 5;    // seconds one script call may run; 0: no bound
+    double callLimit = 5;         // seconds one script call may run; 0: no bound
     double afterDeadline = 0.25;  // seconds a call may run on once the run's deadline is over
-    double stuckAfter = 3;   // seconds an ended call may take to return before onStuck
+    double stuckAfter = 3;        // seconds an ended call may take to return before onStuck
     std::chrono::milliseconds poll{20};
     std::function<void(const std::string& message)> onStuck;  // from the watchdog's thread
   };
@@ -100,7 +100,7 @@ class Watchdog {
   const pthread_t mainThread_;  // where the watched state runs (the creator's thread)
   struct sigaction previousAction_ {};
   static std::atomic<lua_State*> interruptTarget_;  // the state the interrupt signal reaches
-  std::thread thread_;  // last: starts once the rest is ready
+  std::thread thread_;                              // last: starts once the rest is ready
 };
 
 }  // namespace Game

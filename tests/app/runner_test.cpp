@@ -39,7 +39,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++n;
   return n;
 }
 
@@ -143,19 +144,20 @@ TEST_P(RunnerUsage, IsOneLineWithExitCodeTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunnerUsage,
-    testing::Values(Usage{"FramesZero", {"--frames", "0"}, "--frames must be at least 1 (got 0)"},
-                    Usage{"FramesNegative", {"--frames", "-3"}, "at least 1 (got -3)"},
-                    Usage{"FramesText", {"--frames", "abc"}, "'abc' is not a number"},
-                    Usage{"FramesFraction", {"--frames", "1.5"}, "'1.5' is not a whole number"},
-                    Usage{"FramesHuge", {"--frames", "99999999999999999999"}, "is too large"},
-                    Usage{"SecondsZero", {"--seconds", "0"}, "--seconds must be greater than 0"},
-                    Usage{"SecondsText", {"--seconds", "two"}, "'two' is not a number"},
-                    Usage{"SecondsInfinite", {"--seconds", "inf"}, "is not a finite number"},
-                    Usage{"TimeoutNegative", {"--script-timeout", "-1"}, "--script-timeout must be at least 0"},
-                    Usage{"BothLimits", {"--frames", "2", "--seconds", "1"}, "excludes"},
-                    Usage{"UnknownOption", {"--bogus"}, "--bogus"},
-                    Usage{"MissingValue", {"--frames"}, "--frames"},
-                    Usage{"LogLevel", {"--log-level", "loud"}, "unknown log level 'loud'"}),
+    testing::Values(
+        Usage{"FramesZero", {"--frames", "0"}, "--frames must be at least 1 (got 0)"},
+        Usage{"FramesNegative", {"--frames", "-3"}, "at least 1 (got -3)"},
+        Usage{"FramesText", {"--frames", "abc"}, "'abc' is not a number"},
+        Usage{"FramesFraction", {"--frames", "1.5"}, "'1.5' is not a whole number"},
+        Usage{"FramesHuge", {"--frames", "99999999999999999999"}, "is too large"},
+        Usage{"SecondsZero", {"--seconds", "0"}, "--seconds must be greater than 0"},
+        Usage{"SecondsText", {"--seconds", "two"}, "'two' is not a number"},
+        Usage{"SecondsInfinite", {"--seconds", "inf"}, "is not a finite number"},
+        Usage{"TimeoutNegative", {"--script-timeout", "-1"}, "--script-timeout must be at least 0"},
+        Usage{"BothLimits", {"--frames", "2", "--seconds", "1"}, "excludes"},
+        Usage{"UnknownOption", {"--bogus"}, "--bogus"},
+        Usage{"MissingValue", {"--frames"}, "--frames"},
+        Usage{"LogLevel", {"--log-level", "loud"}, "unknown log level 'loud'"}),
     [](const auto& info) { return info.param.name; });
 
 struct ExitCase {
@@ -168,7 +170,8 @@ class RunnerExitCode : public testing::TestWithParam<ExitCase> {};
 // Exit codes are one byte: codes outside it fail with 1 instead of wrapping.
 TEST_P(RunnerExitCode, IsTheScriptsCodeOrOne) {
   TempDir patch, data;
-  patch.Write("main.lua", std::string("function main() Engine.Application.Quit(") + GetParam().quit + ") end\n");
+  patch.Write("main.lua", std::string("function main() Engine.Application.Quit(") +
+                              GetParam().quit + ") end\n");
   auto r = Gamehost({"run", patch.path().string(), "--fast", "--frames", "60"}, data);
   EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
   if (GetParam().exitCode == 1) {
@@ -177,9 +180,9 @@ TEST_P(RunnerExitCode, IsTheScriptsCodeOrOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunnerExitCode,
-                         testing::Values(ExitCase{"", 0}, ExitCase{"255", 255}, ExitCase{"256", 1}, ExitCase{"300", 1},
-                                         ExitCase{"-1", 1}, ExitCase{"2.5", 1}, ExitCase{"1/0", 1},
-                                         ExitCase{"0/0", 1}));
+                         testing::Values(ExitCase{"", 0}, ExitCase{"255", 255}, ExitCase{"256", 1},
+                                         ExitCase{"300", 1}, ExitCase{"-1", 1}, ExitCase{"2.5", 1},
+                                         ExitCase{"1/0", 1}, ExitCase{"0/0", 1}));
 
 TEST(Runner, MainErrorIsLoggedOnceThenOneLine) {
   TempDir patch, data;
@@ -211,8 +214,9 @@ TEST_P(RunnerBackEndUrl, IsAStartUpError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunnerBackEndUrl,
-                         testing::Values(R"({"Language": {"DefaultLanguage": 40}})", R"({"Game": {}})",
-                                         R"({"Game": {"WebServerUrl": 8080}})", R"({"Game": {"WebServerUrl": ""}})",
+                         testing::Values(R"({"Language": {"DefaultLanguage": 40}})",
+                                         R"({"Game": {}})", R"({"Game": {"WebServerUrl": 8080}})",
+                                         R"({"Game": {"WebServerUrl": ""}})",
                                          R"({"Game": {"WebServerUrl": "not a url"}})",
                                          R"({"Game": {"WebServerUrl": "ftp://host/"}})",
                                          R"({"Game": {"WebServerUrl": "http://"}})",
@@ -243,7 +247,8 @@ TEST(Runner, FastStartUpClockDoesNotOutrunASlowBackEnd) {
     return HttpReply{200, R"({"data": {"language": "zh"}})"};
   });
   TempDir patch, data;
-  patch.Write("main.lua", "function main() print(string.format('time %.3f', Engine.Time.time)) end\n");
+  patch.Write("main.lua",
+              "function main() print(string.format('time %.3f', Engine.Time.time)) end\n");
   patch.Write("config.json", R"({"Game": {"WebServerUrl": ")" + server.Url() + R"("}})");
   auto began = std::chrono::steady_clock::now();
   auto r = Gamehost({"run", patch.path().string(), "--fast", "--frames", "1"}, data);

@@ -15,7 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Noop(lua_State*) { return 0; }
+int Noop(lua_State*) {
+  return 0;
+}
 
 class WatchdogTest : public testing::Test {
  protected:
@@ -39,7 +41,7 @@ class WatchdogTest : public testing::Test {
     return state_->DoString(chunk, "test", error) ? "" : error;
   }
 
-  std::unique_ptr<Watchdog> watchdog_;   // outlives the state it watches
+  std::unique_ptr<Watchdog> watchdog_;  // outlives the state it watches
   std::unique_ptr<gh::lua::State> state_;
 };
 
@@ -47,8 +49,9 @@ TEST_F(WatchdogTest, EndsALongCallWithAnErrorNamingTheFunction) {
   Start(0.2);
   std::string error;
   EXPECT_FALSE(state_->CallGlobal("spin", error));
-  EXPECT_NE(error.find("script call ran longer than 0.2 s (--script-timeout), ended by the watchdog"),
-            std::string::npos)
+  EXPECT_NE(
+      error.find("script call ran longer than 0.2 s (--script-timeout), ended by the watchdog"),
+      std::string::npos)
       << error;
   EXPECT_NE(error.find("function 'spin' ([string \"chunk\"]:1)"), std::string::npos) << error;
   EXPECT_NE(error.find("stack traceback"), std::string::npos) << error;
@@ -68,7 +71,8 @@ TEST_F(WatchdogTest, ACallThatCatchesTheErrorIsStillEnded) {
 // The bound is per call: many short calls add up to far more than it.
 TEST_F(WatchdogTest, ShortCallsAreNotEnded) {
   Start(1);
-  ASSERT_EQ(Run("function short() local until_ = os.clock() + 0.005 while os.clock() < until_ do noop() end end"),
+  ASSERT_EQ(Run("function short() local until_ = os.clock() + 0.005 while os.clock() < until_ do "
+                "noop() end end"),
             "");
   auto until = Clock::now() + std::chrono::milliseconds(2500);
   std::string error;
@@ -80,7 +84,8 @@ TEST_F(WatchdogTest, ShortCallsAreNotEnded) {
 int Inner(lua_State* L) {
   auto& state = *static_cast<gh::lua::State*>(lua_touserdata(L, lua_upvalueindex(1)));
   std::string error;
-  if (!state.DoString("local until_ = os.clock() + 0.1 while os.clock() < until_ do noop() end", "inner", error))
+  if (!state.DoString("local until_ = os.clock() + 0.1 while os.clock() < until_ do noop() end",
+                      "inner", error))
     return luaL_error(L, "%s", error.c_str());
   return 0;
 }
@@ -101,7 +106,8 @@ TEST_F(WatchdogTest, DeadlineEndsTheCallInProgressWithoutABound) {
   watchdog_->SetDeadline(Clock::now() + std::chrono::milliseconds(200), "the test's limit");
   std::string error;
   EXPECT_FALSE(state_->CallGlobal("spin", error));
-  EXPECT_NE(error.find("was still running when the test's limit was over"), std::string::npos) << error;
+  EXPECT_NE(error.find("was still running when the test's limit was over"), std::string::npos)
+      << error;
   watchdog_->SetDeadline(std::nullopt);
   EXPECT_EQ(Run("local until_ = os.clock() + 0.5 while os.clock() < until_ do noop() end"), "");
 }

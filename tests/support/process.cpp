@@ -21,7 +21,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::mill
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
-                         const std::vector<std::string>& extraEnv, const std::vector<SignalStep>& steps) {
+                         const std::vector<std::string>& extraEnv,
+                         const std::vector<SignalStep>& steps) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();

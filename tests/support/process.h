@@ -29,7 +29,8 @@ struct SignalStep {
   int signal;
 };
 ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
-                         const std::vector<std::string>& extraEnv, const std::vector<SignalStep>& steps);
+                         const std::vector<std::string>& extraEnv,
+                         const std::vector<SignalStep>& steps);
 
 // A fresh folder under the system temporary folder, removed with the object.
 class TempDir {

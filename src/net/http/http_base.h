@@ -186,7 +186,8 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
         try {
           value = Decoder->Decode(std::move(bytes));
         } catch (const std::exception& e) {
-          Logger().Warning("HttpRequest:{0} decode error: {1}", gh::UrlForLog(requestedUrl), e.what());
+          Logger().Warning("HttpRequest:{0} decode error: {1}", gh::UrlForLog(requestedUrl),
+                           e.what());
           InvokeError("http response decode error", HttpErrorCode::DecodeError);
           return;
         }
@@ -197,7 +198,9 @@ class HttpBase : public std::enable_shared_from_this<HttpBase<Q, R>> {
 
   void InvokeError(const std::string& error, HttpErrorCode code) {
     Guarded([&] { OnError.Invoke(error, code); });
-    Logger().Warning("HttpRequest:{0} error: {1}, {2}", gh::UrlForLog(requestedUrl), code == HttpErrorCode::URLError ? gh::UrlForLog(error) : error, ToString(code));
+    Logger().Warning("HttpRequest:{0} error: {1}, {2}", gh::UrlForLog(requestedUrl),
+                     code == HttpErrorCode::URLError ? gh::UrlForLog(error) : error,
+                     ToString(code));
     OnCompleted.Invoke(*this);
   }
 

@@ -61,8 +61,9 @@ int ExitCode(std::optional<double> code) {
   double value = *code;
   if (std::isfinite(value) && value >= 0 && value <= 255 && value == std::floor(value))
     return static_cast<int>(value);
-  Logger("Game").Warning("Engine.Application.Quit({0}): exit codes are whole numbers from 0 to 255; quitting with 1",
-                         value);
+  Logger("Game").Warning(
+      "Engine.Application.Quit({0}): exit codes are whole numbers from 0 to 255; quitting with 1",
+      value);
   return 1;
 }
 

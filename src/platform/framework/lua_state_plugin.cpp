@@ -12,7 +12,9 @@
 namespace gh {
 namespace {
 
-std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
+std::string_view FirstLine(std::string_view text) {
+  return text.substr(0, text.find('\n'));
+}
 
 }  // namespace
 
@@ -21,7 +23,8 @@ LuaStatePlugin::~LuaStatePlugin() = default;
 
 void LuaStatePlugin::FailStart(const std::string& what, std::string_view error) {
   // The log gets the whole error with its traceback, the caller one line.
-  framework().Fail(what + ": " + CutForLog(FirstLine(error), 512), what + ": " + std::string(error));
+  framework().Fail(what + ": " + CutForLog(FirstLine(error), 512),
+                   what + ": " + std::string(error));
 }
 
 Routine LuaStatePlugin::StartPlugin() {

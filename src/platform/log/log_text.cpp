@@ -3,7 +3,9 @@
 namespace gh {
 namespace {
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Collects a text piece by piece in bounded memory: its first `limit` bytes,
 // its last `limit` bytes and its length, which is all a cut form needs.
@@ -56,7 +58,9 @@ class BoundedText {
   std::string tail_;
 };
 
-std::string ToString(const fmt::memory_buffer& buffer) { return std::string(buffer.data(), buffer.size()); }
+std::string ToString(const fmt::memory_buffer& buffer) {
+  return std::string(buffer.data(), buffer.size());
+}
 
 }  // namespace
 
@@ -91,7 +95,8 @@ std::string UrlForLog(std::string_view url) {
   if (authorityEnd == std::string_view::npos) authorityEnd = url.size();
   std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
   out.Append(url.substr(0, authorityStart));
-  if (size_t at = authority.rfind('@'); at != std::string_view::npos && scheme != std::string_view::npos) {
+  if (size_t at = authority.rfind('@');
+      at != std::string_view::npos && scheme != std::string_view::npos) {
     out.Append("***");
     authority.remove_prefix(at);
   }

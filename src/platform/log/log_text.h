@@ -16,7 +16,7 @@
 
 namespace gh {
 
-inline constexpr size_t kLogValueLimit = 4096;   // bytes of one value in a log line
+inline constexpr size_t kLogValueLimit = 4096;  // bytes of one value in a log line
 inline constexpr size_t kLogLineLimit = 16384;  // bytes of a whole log line
 
 // `text` when it fits in `limit` bytes; otherwise its head and tail (cut at

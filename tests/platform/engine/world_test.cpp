@@ -109,7 +109,8 @@ TEST_F(WorldTest, FastTimeScaleKeepsFixedStepsPerFrameBounded) {
   world.SetTimeScale(2);
   world.Tick(1.0 / 60);  // slower than the clip: scaled exactly
   EXPECT_NEAR(world.time().deltaTime, 2.0 / 60, 1e-6);
-  for (float bad : {1e8f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+  for (float bad : {1e8f, -1.0f, std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN()})
     EXPECT_THROW(world.SetTimeScale(bad), std::invalid_argument) << bad;
   EXPECT_EQ(world.time().timeScale, 2.0f);
 }

@@ -46,7 +46,8 @@ class FrameworkTest : public testing::Test {
 
 TEST_F(FrameworkTest, InitAllThenStartInAscendingOrderEachToItsEnd) {
   // The Lua-state plug-in, last, needs a main.lua to finish the sequence.
-  auto patch = std::filesystem::temp_directory_path() / ("gamehost-framework-test-" + std::to_string(getpid()));
+  auto patch = std::filesystem::temp_directory_path() /
+               ("gamehost-framework-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(patch);
   std::ofstream(patch / "main.lua") << "function main() end\n";
   PluginFramework framework(world, ConfigDataSet::Defaults(), {patch.string(), {}});

@@ -32,7 +32,7 @@ TEST(LogText, CutsBetweenCharacters) {
   std::string cut = CutForLog(text, 100);
   size_t note = cut.find("[...");
   ASSERT_NE(note, std::string::npos);
-  EXPECT_EQ(note % 3, 0u);                              // whole characters before the note
+  EXPECT_EQ(note % 3, 0u);                                 // whole characters before the note
   EXPECT_EQ((cut.size() - cut.find("...]") - 4) % 3, 0u);  // and after it
 }
 
@@ -65,7 +65,8 @@ TEST(LogText, LoggerCutsTextArgumentsAndLines) {
   auto records = capture.Records();
   ASSERT_EQ(records.size(), 3u);
   EXPECT_LE(records[0].text.size(), kLogValueLimit + 64);
-  EXPECT_TRUE(records[0].text.ends_with(" error: boom")) << records[0].text.substr(records[0].text.size() - 40);
+  EXPECT_TRUE(records[0].text.ends_with(" error: boom"))
+      << records[0].text.substr(records[0].text.size() - 40);
   EXPECT_NE(records[0].text.find("1000000 bytes in all"), std::string::npos);
   EXPECT_LE(records[1].text.size(), kLogLineLimit);
   EXPECT_LE(records[2].text.size(), kLogLineLimit);
