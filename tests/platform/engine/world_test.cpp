@@ -70,14 +70,15 @@ TEST_F(WorldTest, InactiveObjectWakesOnFirstActivation) {
   EXPECT_FALSE(child.activeInHierarchy());
 }
 
+struct FixedCounter : Behaviour {
+  int* n = nullptr;
+  void FixedUpdate() override { ++*n; }
+};
+
 TEST_F(WorldTest, FixedStepsFollowGameTime) {
   World world;
   int fixed = 0;
-  struct Counter : Behaviour {
-    int* n = nullptr;
-    void FixedUpdate() override { ++*n; }
-  };
-  world.CreateGameObject().AddComponent<Counter>().n = &fixed;
+  world.CreateGameObject().AddComponent<FixedCounter>().n = &fixed;
   for (int i = 0; i < 60; ++i) world.Tick(1.0 / 60);
   EXPECT_EQ(fixed, 50);
   world.SetTimeScale(0.5f);
@@ -93,11 +94,7 @@ TEST_F(WorldTest, FixedStepsFollowGameTime) {
 TEST_F(WorldTest, FastTimeScaleKeepsFixedStepsPerFrameBounded) {
   World world;
   int fixed = 0;
-  struct Counter : Behaviour {
-    int* n = nullptr;
-    void FixedUpdate() override { ++*n; }
-  };
-  world.CreateGameObject().AddComponent<Counter>().n = &fixed;
+  world.CreateGameObject().AddComponent<FixedCounter>().n = &fixed;
   world.SetTimeScale(Time::kMaxTimeScale);
   for (double dt : {1.0 / 60, 0.25, 5.0}) {
     fixed = 0;
