@@ -125,6 +125,8 @@ struct Usage {
   const char* expected;
 };
 
+void PrintTo(const Usage& usage, std::ostream* out) { *out << usage.name; }
+
 class RunnerUsage : public testing::TestWithParam<Usage> {};
 
 // Every mistake on the command line: one line, exit code 2, nothing started.
@@ -164,6 +166,8 @@ struct ExitCase {
   const char* quit;
   int exitCode;
 };
+
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << "Quit(" << c.quit << ")"; }
 
 class RunnerExitCode : public testing::TestWithParam<ExitCase> {};
 

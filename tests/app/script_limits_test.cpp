@@ -30,6 +30,8 @@ struct Loop {
   const char* body;
 };
 
+void PrintTo(const Loop& loop, std::ostream* out) { *out << loop.name; }
+
 class EndlessMain : public testing::TestWithParam<Loop> {};
 
 // An endless main() is ended, by the hook where it reaches the loop and by

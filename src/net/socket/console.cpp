@@ -1,16 +1,14 @@
 #include "net/socket/console.h"
 
-#include <cstdio>
-#include <mutex>
+#include "platform/log/logger.h"
 
 namespace Game {
 
 void WriteConsoleLine(std::string_view text) {
-  static std::mutex mutex;  // lines from the network thread and the frame thread stay whole
-  std::lock_guard lock(mutex);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // Like every host message it goes to the log: standard output belongs to
+  // the scripts. Loggers are safe from the network thread.
+  static const gh::Logger logger("Socket");
+  logger.Warning("{0}", text);
 }
 
 }  // namespace Game

@@ -1,5 +1,6 @@
 #pragma once
-// Errors of the network routines that the host also writes to standard output.
+// Errors of the network routines that the host also reports on its console,
+// which is the log (logger "Socket", warning level).
 #include <string_view>
 
 namespace Game {
