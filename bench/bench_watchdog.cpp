@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
   auto ratio = [&](const char* watched, const char* bare) {
     auto w = reporter.times.find(watched), b = reporter.times.find(bare);
     if (w == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
-    std::printf("%-22s / %-19s = %.3f (%.1f vs %.1f CPU)\n", watched, bare, w->second / b->second, w->second,
-                b->second);
+    std::printf("%-22s / %-19s = %.3f (%.1f vs %.1f CPU)\n", watched, bare, w->second / b->second,
+                w->second, b->second);
   };
   std::printf("\nLua flavour: %s\n", GAMEHOST_LUA_FLAVOUR);
   ratio("BM_HookCall_Watched", "BM_HookCall_Bare");

@@ -125,7 +125,9 @@ struct Usage {
   const char* expected;
 };
 
-void PrintTo(const Usage& usage, std::ostream* out) { *out << usage.name; }
+void PrintTo(const Usage& usage, std::ostream* out) {
+  *out << usage.name;
+}
 
 class RunnerUsage : public testing::TestWithParam<Usage> {};
 
@@ -167,7 +169,9 @@ struct ExitCase {
   int exitCode;
 };
 
-void PrintTo(const ExitCase& c, std::ostream* out) { *out << "Quit(" << c.quit << ")"; }
+void PrintTo(const ExitCase& c, std::ostream* out) {
+  *out << "Quit(" << c.quit << ")";
+}
 
 class RunnerExitCode : public testing::TestWithParam<ExitCase> {};
 
