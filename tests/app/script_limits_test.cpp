@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An endless callback is ended with an error that names it, and the frames
 // go on: the next answer still reaches the script.
-TEST(HostileScript, EndlessCallbackIsEndedAndFramesGoOn) {
+TEST(ScriptLimits, EndlessCallbackIsEndedAndFramesGoOn) {
   TempDir patch;
   patch.Write("main.lua", R"(
 function main()
@@ -89,7 +89,7 @@ end
 
 // With no bound on single calls, a paced run's time limit still ends a call
 // that holds the frame.
-TEST(HostileScript, TimeLimitEndsACallInProgress) {
+TEST(ScriptLimits, TimeLimitEndsACallInProgress) {
   TempDir patch;
   patch.Write("main.lua", R"(
 function main()
@@ -109,7 +109,7 @@ end
 
 // A strict _G that raises on unknown names reaches none of the host's own
 // reads and writes of globals: main() runs and finds what the host set.
-TEST(HostileScript, StrictGlobalsDoNotStopTheStartUp) {
+TEST(ScriptLimits, StrictGlobalsDoNotStopTheStartUp) {
   TempDir patch;
   patch.Write("main.lua", R"(
 local declared = {}
@@ -132,7 +132,7 @@ end
   EXPECT_EQ(r.out, "mode true, devserver table\n") << r.err;
 }
 
-TEST(HostileScript, StartUpFailsWhenMainIsNotAFunction) {
+TEST(ScriptLimits, StartUpFailsWhenMainIsNotAFunction) {
   TempDir patch;
   patch.Write("main.lua", "main = 42\n");
   auto r = Gamehost(patch, {"--fast", "--frames", "10"});
@@ -142,7 +142,7 @@ TEST(HostileScript, StartUpFailsWhenMainIsNotAFunction) {
 
 // Absurd time scales are refused; the largest one allowed still gives every
 // frame a bounded amount of game time, so frames keep coming.
-TEST(HostileScript, TimeScaleIsBounded) {
+TEST(ScriptLimits, TimeScaleIsBounded) {
   TempDir patch;
   patch.Write("main.lua", R"(
 function main()
@@ -168,7 +168,7 @@ end
 }
 
 // Long values are cut in log lines, with their length shown.
-TEST(HostileScript, HugeErrorMessagesAreCutInTheLog) {
+TEST(ScriptLimits, HugeErrorMessagesAreCutInTheLog) {
   TempDir patch;
   patch.Write("main.lua", R"(
 function main()
