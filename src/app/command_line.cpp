@@ -17,7 +17,9 @@ namespace {
 // deadline the runner computes inside its clock's range.
 constexpr double kMaxSeconds = 1e9;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
 
 std::string_view WithoutPlus(std::string_view text) {
   if (text.size() > 1 && text.front() == '+') text.remove_prefix(1);
@@ -64,16 +66,18 @@ double ParseSeconds(std::string_view option, std::string_view text, bool zeroAll
   if (!std::isfinite(value))
     throw UsageError(std::string(option) + ": " + Quoted(text) + " is not a finite number");
   if (zeroAllowed ? value < 0 : value <= 0)
-    throw UsageError(std::string(option) + " must be " + (zeroAllowed ? "at least 0" : "greater than 0") +
-                     " (got " + std::string(text) + ")");
+    throw UsageError(std::string(option) + " must be " +
+                     (zeroAllowed ? "at least 0" : "greater than 0") + " (got " +
+                     std::string(text) + ")");
   if (value > kMaxSeconds)
-    throw UsageError(std::string(option) + " must be at most 1000000000 seconds (got " + std::string(text) +
-                     ")");
+    throw UsageError(std::string(option) + " must be at most 1000000000 seconds (got " +
+                     std::string(text) + ")");
   return value;
 }
 
 CommandLine::CommandLine(std::string sampleDirectory)
-    : cli_(std::make_unique<CLI::App>("gamehost: the native host of the game platform's Lua patches")) {
+    : cli_(std::make_unique<CLI::App>(
+          "gamehost: the native host of the game platform's Lua patches")) {
   options_.patchDirectory = std::move(sampleDirectory);
   patch_ = std::make_unique<PatchCommand>(*cli_);
 }

@@ -30,7 +30,9 @@ struct Loop {
   const char* body;
 };
 
-void PrintTo(const Loop& loop, std::ostream* out) { *out << loop.name; }
+void PrintTo(const Loop& loop, std::ostream* out) {
+  *out << loop.name;
+}
 
 class EndlessMain : public testing::TestWithParam<Loop> {};
 
@@ -51,13 +53,16 @@ TEST_P(EndlessMain, FailsTheStartUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loops, EndlessMain,
-    testing::Values(Loop{"Empty", "while true do end"},
-                    Loop{"CallingTheHost", "while true do local f = Engine.Time.frameCount end"},
-                    Loop{"CatchingTheError",
-                         "while true do pcall(function() while true do local f = Engine.Time.frameCount end end) end"},
-                    Loop{"InACoroutine",
-                         "coroutine.wrap(function() while true do local f = Engine.Time.frameCount end end)()"},
-                    Loop{"Recursing", "local function f(n) local t = Engine.Time.frameCount return f(n + 1) end f(1)"}),
+    testing::Values(
+        Loop{"Empty", "while true do end"},
+        Loop{"CallingTheHost", "while true do local f = Engine.Time.frameCount end"},
+        Loop{"CatchingTheError",
+             "while true do pcall(function() while true do local f = Engine.Time.frameCount end "
+             "end) end"},
+        Loop{"InACoroutine",
+             "coroutine.wrap(function() while true do local f = Engine.Time.frameCount end end)()"},
+        Loop{"Recursing",
+             "local function f(n) local t = Engine.Time.frameCount return f(n + 1) end f(1)"}),
     [](const auto& info) { return info.param.name; });
 
 // An endless callback is ended with an error that names it, and the frames
@@ -82,7 +87,8 @@ end
   auto r = Gamehost(patch, {"--fast", "--script-timeout", "1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "next answer\n");
-  EXPECT_NE(r.err.find("script call ran longer than 1 s (--script-timeout), ended by the watchdog"), std::string::npos)
+  EXPECT_NE(r.err.find("script call ran longer than 1 s (--script-timeout), ended by the watchdog"),
+            std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("stack traceback"), std::string::npos) << r.err;
 }
@@ -103,7 +109,8 @@ end
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "stuck\n");
-  EXPECT_NE(r.err.find("was still running when the run's time limit (--seconds 2) was over"), std::string::npos)
+  EXPECT_NE(r.err.find("was still running when the run's time limit (--seconds 2) was over"),
+            std::string::npos)
       << r.err;
 }
 
@@ -161,9 +168,10 @@ end
 )");
   auto r = Gamehost(patch, {"--fast", "--frames", "60"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "1e8 refused true\n1e30 refused true\ninf refused true\n-1 refused true\nnan refused true\n"
-            "bounded true scale 100\n")
+  EXPECT_EQ(
+      r.out,
+      "1e8 refused true\n1e30 refused true\ninf refused true\n-1 refused true\nnan refused true\n"
+      "bounded true scale 100\n")
       << r.err;
 }
 

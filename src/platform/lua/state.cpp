@@ -6,8 +6,8 @@
 #include "platform/log/logger.h"
 #include "platform/lua/context.h"
 #include "platform/lua/debug_library.h"
-#include "platform/lua/nesting.h"
 #include "platform/lua/globals.h"
+#include "platform/lua/nesting.h"
 
 #if GAMEHOST_LUA_HAS_BITOP
 extern "C" int luaopen_bit(lua_State* L);
