@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -109,8 +111,21 @@ void CommandLine::Parse(int argc, const char* const* argv) {
       "end a single script call that runs longer than S seconds (default 5, 0: no bound)");
   auto* statsOption = run->add_option(
       "--stats", stats, "log frame times and memory every S seconds (\"stats: ...\" lines)");
-  for (auto* app : {&cli, run})
+  bool window = false, headless = false;
+  std::string size;
+  std::vector<std::string> every;
+  for (auto* app : {&cli, run}) {
     app->add_option("--log-level", level, "debug, info, warning, error or off");
+    auto* windowFlag = app->add_flag("--window", window, "show the run in a window");
+    app->add_flag("--headless", headless, "draw nothing (the default of 'run')")->excludes(windowFlag);
+    app->add_option("--size", size, "window and screenshot size, WxH (default 1280x720)");
+    app->add_option("--screenshot", options.present.screenshot,
+                    "write the last frame as PNG at the end (drawn offscreen unless --window)");
+    app->add_option("--screenshot-every", every, "write every N-th frame as DIR/frame_NNNNNN.png")
+        ->expected(2)
+        ->type_name("N DIR");
+    app->add_flag("--mute", options.present.mute, "play no sound (the recording back end)");
+  }
 
   try {
     cli.parse(argc, argv);
@@ -127,6 +142,29 @@ void CommandLine::Parse(int argc, const char* const* argv) {
     options.logLevel = gh::ParseLogLevel(level);
   } catch (const std::invalid_argument& e) {
     throw UsageError(std::string("--log-level: ") + e.what());
+  }
+  // `run` stays headless unless asked; the bare sample run opens a window
+  // when there is a display.
+  using Mode = PresentOptions::Mode;
+  options.present.mode =
+      window ? Mode::Window : headless || run->parsed() ? Mode::Headless : Mode::Auto;
+  if (!size.empty()) {
+    auto parsed = ParseSize(size);
+    if (!parsed)
+      throw UsageError("--size wants WIDTHxHEIGHT, such as 1280x720, not " + Quoted(size));
+    options.present.width = parsed->first;
+    options.present.height = parsed->second;
+  }
+  if (!every.empty()) {
+    std::int64_t n = 0;
+    try {
+      n = ParseFrameCount("--screenshot-every", every[0]);
+    } catch (const UsageError&) {
+    }
+    if (n <= 0 || n > std::numeric_limits<int>::max())
+      throw UsageError("--screenshot-every wants a positive frame count, not " + Quoted(every[0]));
+    options.present.screenshotEvery = static_cast<int>(n);
+    options.present.screenshotDir = every[1];
   }
   if (framesOption->count()) options.frames = ParseFrameCount("--frames", frames);
   if (secondsOption->count()) options.seconds = ParseSeconds("--seconds", seconds, false);

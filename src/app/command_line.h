@@ -4,6 +4,8 @@
 //   gamehost                      the bundled sample patch
 //   gamehost run PATCH_DIR [--config FILE] [--frames N | --seconds S] [--fast]
 //                [--script-timeout S] [--stats S] [--log-level L]
+//                [--window [--size WxH] | --headless] [--screenshot FILE]
+//                [--screenshot-every N DIR] [--mute]
 //   gamehost patch keygen|sign|verify ...   publishing signed patch updates
 //
 // Every mistake is reported as one UsageError line; the numbers are checked

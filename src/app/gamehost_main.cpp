@@ -2,6 +2,8 @@
 //
 //   gamehost                      the bundled sample patch
 //   gamehost run PATCH_DIR [--config FILE] [--frames N | --seconds S] [--fast] [--log-level L]
+//                [--window [--size WxH] | --headless] [--screenshot FILE]
+//                [--screenshot-every N DIR] [--mute]
 //   gamehost patch keygen|sign|verify ...   publishing signed patch updates
 //
 // Exit codes: the scripts' own (Engine.Application.Quit), 2 for anything the
