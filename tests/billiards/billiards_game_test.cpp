@@ -588,7 +588,8 @@ TEST_F(BilliardsGameTest, AHundredGamesMadeAndEndedLeaveNothingBehind) {
         "game:ResetGame() game:SetTurn('default', 0) game:SetAim(game:AimToTarget(1), false) "
         "game:HitBall(1, 0.1)");
     BilliardsGame& game = *Eval<BilliardsGame*>("game");
-    EXPECT_TRUE(UntilAllStand(game, 30)) << "game " << n;
+    game.maxShotSeconds = 1;  // a second of the break: contacts, rail sounds, pots
+    EXPECT_TRUE(UntilAllStand(game, 3)) << "game " << n;
     if (n % 2)
       Run("game:Destroy() game = nil");
     else  // destroying the controller's own object takes the rest too
