@@ -24,15 +24,6 @@ void InjectableScript::PushLuaSelf(lua_State* L) const {
   peerTable_.Push(L);
 }
 
-void InjectableScript::PushSelfObject(lua_State* L) const {
-  if (selfObject_.Valid() && selfObject_.token()->L == L) {
-    selfObject_.Push(L);
-    return;
-  }
-  gh::lua::Push(L, static_cast<const InjectableScript*>(this));
-  selfObject_ = gh::lua::ValueRef::FromStack(L, -1);
-}
-
 void InjectableScript::OnDestroy() {
   ClearLuaFunctions();
   peerTable_.Release();
@@ -52,6 +43,11 @@ void InjectableScript::SetLuaPeer(gh::lua::TableRef peerTable) {
     if (function) {
       std::uint64_t prefix = NamePrefix(name);
       functions_.push_back(Hook{std::move(name), prefix, std::move(function)});
+      if (functions_.size() <= kSlots / 2) {
+        size_t slot = SlotOf(prefix);
+        while (slots_[slot] >= 0) slot = (slot + 1) & (kSlots - 1);
+        slots_[slot] = static_cast<std::int8_t>(functions_.size() - 1);
+      }
     }
   }
 }
@@ -59,7 +55,7 @@ void InjectableScript::SetLuaPeer(gh::lua::TableRef peerTable) {
 void InjectableScript::ClearLuaFunctions() {
   StopListening();
   functions_.clear();  // each handle releases its function
-  selfObject_.Release();
+  slots_ = EmptySlots();
 }
 
 void InjectableScript::StopListening() {

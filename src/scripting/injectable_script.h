@@ -18,6 +18,7 @@
 //   if (!script.InvokeLua("CanBeHit", canBeHit, bullet)) canBeHit = true;  // no hook: built-in
 //   answer
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -128,17 +129,20 @@ class InjectableScript : public gh::Behaviour {
   }
 
  protected:
-  // Pushes this behaviour's own userdata (kept for the next calls).
-  void PushSelfObject(lua_State* L) const;
+  // Pushes this behaviour's own userdata.
+  void PushSelfObject(lua_State* L) const { gh::lua::Push(L, this); }
 
  private:
-  // A cached hook. The first bytes of the name, as one number, make the scan
-  // of the (small) table cheap.
+  // A cached hook. The first bytes of the name, as one number, find it: the
+  // number picks a slot of a small open-addressed table (`slots_`, indices
+  // into `functions_`, -1 for none), and names longer than the number holds
+  // are compared in full.
   struct Hook {
     std::string name;
     std::uint64_t prefix;
     gh::lua::FunctionRef function;
   };
+  static constexpr size_t kSlots = 32;  // a power of two; more hooks are scanned
   static std::uint64_t NamePrefix(std::string_view name) {
     std::uint64_t prefix = name.size() & 0xff;
     const size_t n = std::min<size_t>(name.size(), 7);
@@ -146,15 +150,33 @@ class InjectableScript : public gh::Behaviour {
       prefix |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i + 1));
     return prefix;
   }
+  static size_t SlotOf(std::uint64_t prefix) {
+    return static_cast<size_t>((prefix * 0x9E3779B97F4A7C15ull) >> 59) & (kSlots - 1);
+  }
+  static bool Matches(const Hook& hook, std::uint64_t prefix, std::string_view name) {
+    return hook.prefix == prefix && (name.size() <= 7 || hook.name == name);
+  }
 
   // A hook of a state that is still open, or null.
   const gh::lua::FunctionRef* FindLuaFunction(std::string_view funcName) const {
     const std::uint64_t prefix = NamePrefix(funcName);
-    for (const Hook& hook : functions_) {
-      if (hook.prefix == prefix && (funcName.size() <= 7 || hook.name == funcName))
-        return hook.function.Valid() ? &hook.function : nullptr;
+    const Hook* found = nullptr;
+    if (functions_.size() <= kSlots / 2) {
+      for (size_t slot = SlotOf(prefix); slots_[slot] >= 0; slot = (slot + 1) & (kSlots - 1)) {
+        const Hook& hook = functions_[static_cast<size_t>(slots_[slot])];
+        if (Matches(hook, prefix, funcName)) {
+          found = &hook;
+          break;
+        }
+      }
+    } else {
+      for (const Hook& hook : functions_)
+        if (Matches(hook, prefix, funcName)) {
+          found = &hook;
+          break;
+        }
     }
-    return nullptr;
+    return found && found->function.Valid() ? &found->function : nullptr;
   }
   template <class... A>
   void PushHook(lua_State* L, const gh::lua::FunctionRef& function, const A&... args) const {
@@ -166,8 +188,13 @@ class InjectableScript : public gh::Behaviour {
   void StopListening();
 
   std::vector<Hook> functions_;  // _functions
+  std::array<std::int8_t, kSlots> slots_ = EmptySlots();
+  static constexpr std::array<std::int8_t, kSlots> EmptySlots() {
+    std::array<std::int8_t, kSlots> slots{};
+    slots.fill(-1);
+    return slots;
+  }
   gh::lua::TableRef peerTable_;  // _peerTable
-  mutable gh::lua::ValueRef selfObject_;
   bool listening_ = false;
   gh::Logger logger_;
 };

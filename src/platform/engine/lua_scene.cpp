@@ -117,10 +117,9 @@ void BindComponents(const lua::ModuleBuilder& engine) {
 
 void BindTransform(const lua::ModuleBuilder& engine) {
   engine.Enum<Space>("Space", {{"World", Space::World}, {"Self", Space::Self}});
+  // A transform is a part of its game object (it names it with gameObject()):
+  // the binding layer gives it the object's lifetime and keeps its one userdata.
   auto t = engine.Class<Transform>("Transform");
-  t.info().ownerLifetime = [](const void* p) -> std::shared_ptr<Lifetime> {
-    return static_cast<const Transform*>(p)->gameObject().LifetimeToken();
-  };
   t.Property("gameObject", &Transform::gameObject)
       .Property("position", &Transform::position, &Transform::SetPosition)
       .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)

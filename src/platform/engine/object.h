@@ -10,6 +10,17 @@ struct Lifetime {
   bool alive = true;
 };
 
+// The userdata a Lua state made for an object, and for its part (the
+// transform of a game object), so that pushing the object again is one
+// registry read. Kept by that state's binding layer (platform/lua), which
+// clears it when the state closes; `state` identifies the state.
+struct ScriptHandle {
+  const void* state = nullptr;
+  int self = 0;  // registry references; 0 for none
+  int part = 0;
+  const void* partAddress = nullptr;  // which part `part` is
+};
+
 class Object {
  public:
   Object() : lifetime_(std::make_shared<Lifetime>()), id_(NextId()) {}
@@ -20,11 +31,13 @@ class Object {
   // Unique for the process, never reused.
   std::uint64_t InstanceId() const { return id_; }
   const std::shared_ptr<Lifetime>& LifetimeToken() const { return lifetime_; }
+  ScriptHandle& scriptHandle() const { return scriptHandle_; }
 
  private:
   static std::uint64_t NextId();
   std::shared_ptr<Lifetime> lifetime_;
   std::uint64_t id_;
+  mutable ScriptHandle scriptHandle_;
 };
 
 // Non-owning reference that answers null once the object is gone.

@@ -15,6 +15,7 @@ int ConstructorDispatch(lua_State* L) {
 }  // namespace
 
 void SetTableField(lua_State* L, int tableRef, std::string_view name) {
+  Context::Of(L).BindingsChanged();
   lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef);
   lua_pushlstring(L, name.data(), name.size());
   lua_pushvalue(L, -3);
@@ -47,6 +48,7 @@ void PlaceClass(lua_State* L, const TableRef& module, const std::string& moduleP
   info.name = std::string(name);
   info.fullName = modulePath.empty() ? info.name : modulePath + "." + info.name;
   info.registered = true;
+  Context::Of(L).ForgetHandles();  // objects pushed before may now show this class
 
   module.Push(L);
   int moduleIndex = lua_gettop(L);

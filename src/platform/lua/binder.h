@@ -79,14 +79,44 @@ struct MemberPointer<V C::*> {
 template <class P>
 constexpr bool kIsVariable = std::is_pointer_v<P> && !std::is_function_v<std::remove_pointer_t<P>>;
 
+// Instance property accessors, called straight from the instances' __index
+// and __newindex (context.cpp) with the object at 1, its box, and a setter's
+// value at 2. Member pointers and member functions take `self` from the box
+// the caller has already found; other callables check their arguments.
+template <class F>
+Bound<F>& AccessorBound(lua_State* L, const Accessor& accessor) {
+  auto& bound = *static_cast<Bound<F>*>(accessor.data);
+  if (!bound.header.destroy) RaiseFinalisedFunction(L);
+  return bound;
+}
+
+template <class C>
+C& SelfOf(lua_State* L, Box& box) {
+  if (!box.Alive()) RaiseDestroyed(L, box);
+  void* p = CastBox(box, typeid(std::remove_const_t<C>));
+  if (!p) RaiseObjectTypeError(L, 1, typeid(std::remove_const_t<C>));
+  return *static_cast<C*>(p);
+}
+
+template <class F, int Arity>
+constexpr bool kMemberOfArity = [] {
+  if constexpr (std::is_member_function_pointer_v<F>)
+    return std::tuple_size_v<typename Callable<F>::ParamTuple> == Arity;
+  else
+    return false;
+}();
+
 template <class G>
-int CallGetter(lua_State* L) {
-  Bound<G>& bound = BoundOf<G>(L);
+int CallGetter(lua_State* L, const Accessor& accessor, Box& box) {
+  Bound<G>& bound = AccessorBound<G>(L, accessor);
   return Guarded(L, bound.header.info, [&] {
     if constexpr (std::is_member_object_pointer_v<G>) {
-      auto& self = lua::Check<typename MemberPointer<G>::Class&>(L, 1);
+      auto& self = SelfOf<typename MemberPointer<G>::Class>(L, box);
       PushResultValue(L, self.*(bound.f));
       return 1;
+    } else if constexpr (kMemberOfArity<G, 0>) {
+      auto& self = SelfOf<typename Callable<G>::Self>(L, box);
+      return PushResults(L, std::invoke(bound.f, self));
     } else {
       return Invoke(bound.f, L, 1);
     }
@@ -94,12 +124,16 @@ int CallGetter(lua_State* L) {
 }
 
 template <class S>
-int CallSetter(lua_State* L) {
-  Bound<S>& bound = BoundOf<S>(L);
+int CallSetter(lua_State* L, const Accessor& accessor, Box& box) {
+  Bound<S>& bound = AccessorBound<S>(L, accessor);
   return Guarded(L, bound.header.info, [&] {
     if constexpr (std::is_member_object_pointer_v<S>) {
-      auto& self = lua::Check<typename MemberPointer<S>::Class&>(L, 1);
+      auto& self = SelfOf<typename MemberPointer<S>::Class>(L, box);
       self.*(bound.f) = lua::Check<typename MemberPointer<S>::Value>(L, 2);
+    } else if constexpr (kMemberOfArity<S, 1>) {
+      auto& self = SelfOf<typename Callable<S>::Self>(L, box);
+      using P = std::tuple_element_t<0, typename Callable<S>::ParamTuple>;
+      std::invoke(bound.f, self, lua::Check<P>(L, 2));
     } else {
       Invoke(bound.f, L, 1);
     }
@@ -138,6 +172,15 @@ void PushAccessor(lua_State* L, Context& context, const std::string& owner, std:
                   F f, lua_CFunction call) {
   PushBoundData(L, std::move(f), context.AddFunctionInfo(owner, std::string(name)));
   lua_pushcclosure(L, call, 1);
+}
+
+// Pushes an instance accessor as a light userdata.
+template <class F>
+void PushInstanceAccessor(lua_State* L, Context& context, const std::string& owner,
+                          std::string_view name, F f, AccessorFunction call) {
+  Bound<F>* bound =
+      PushBoundData(L, std::move(f), context.AddFunctionInfo(owner, std::string(name)));
+  lua_pushlightuserdata(L, const_cast<Accessor*>(context.AddAccessor(L, call, bound)));
 }
 
 template <class T, class... A>
@@ -257,16 +300,16 @@ class ClassBuilder : public MembersBuilder<ClassBuilder<T>> {
   // member pointer, or a callable (T&, V)) when writable.
   template <class G>
   ClassBuilder& Property(std::string_view name, G getter) {
-    detail::PushAccessor(L_, *context_, info_->fullName, name, std::move(getter),
-                         &detail::CallGetter<G>);
+    detail::PushInstanceAccessor(L_, *context_, info_->fullName, name, std::move(getter),
+                                 &detail::CallGetter<G>);
     detail::SetTableField(L_, info_->getters, name);
     return *this;
   }
   template <class G, class S>
   ClassBuilder& Property(std::string_view name, G getter, S setter) {
     Property(name, std::move(getter));
-    detail::PushAccessor(L_, *context_, info_->fullName, name, std::move(setter),
-                         &detail::CallSetter<S>);
+    detail::PushInstanceAccessor(L_, *context_, info_->fullName, name, std::move(setter),
+                                 &detail::CallSetter<S>);
     detail::SetTableField(L_, info_->setters, name);
     return *this;
   }
@@ -330,6 +373,7 @@ class ModuleBuilder {
       static_assert(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>);
       info.base = &context_->ClassFor(L_, typeid(Base));
       info.toBase = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
+      context_->BindingsChanged();
     }
     detail::PlaceClass(L_, table_, path_, name, info);
     return ClassBuilder<T>(L_, *context_, info);

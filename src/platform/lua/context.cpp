@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/lua/callback_binding.h"
 #include "platform/lua/object.h"
@@ -26,24 +27,91 @@ void RawFieldOf(lua_State* L, int ref) {
   lua_remove(L, -2);
 }
 
-// __index of instances: the peer table first, then each class up the chain:
-// its functions, then its property getters.
+// Empties the table at `index`.
+void ClearTable(lua_State* L, int index) {
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_pushnil(L);
+    lua_rawset(L, index);
+  }
+}
+
+// Copies every field of the table of registry reference `from` into the
+// table at `to`; with `readOnly`, stores false for each instead.
+void CopyFields(lua_State* L, int from, int to, bool readOnly = false) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, from);
+  int source = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, source)) {
+    if (readOnly) {
+      lua_pop(L, 1);
+      lua_pushboolean(L, 0);
+    }
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, to);
+  }
+  lua_pop(L, 1);
+}
+
+// Rebuilds what instances of `cls` find: from the root base down, each
+// class's getters, then its class table over them; for writing, false for
+// each getter, then its setters over them.
+void Flatten(lua_State* L, ClassInfo& cls) {
+  std::vector<ClassInfo*> chain;
+  for (ClassInfo* c = &cls; c; c = c->base) chain.push_back(c);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.members);
+  int members = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.assigns);
+  int assigns = lua_gettop(L);
+  ClearTable(L, members);
+  ClearTable(L, assigns);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    CopyFields(L, (*it)->getters, members);
+    CopyFields(L, (*it)->table, members);
+    CopyFields(L, (*it)->getters, assigns, true);
+    CopyFields(L, (*it)->setters, assigns);
+  }
+  lua_pop(L, 2);
+  cls.flatGeneration = cls.context->generation();
+}
+
+// The box of the instance whose __index or __newindex runs. Only boxes carry
+// instance metatables, and scripts cannot reach those, so a light check does.
+Box* InstanceBox(lua_State* L) {
+  auto* box = static_cast<Box*>(lua_touserdata(L, 1));
+  if (!box || box->magic != Box::kMagic) luaL_error(L, "host object expected");
+  return box;
+}
+
+// __index of instances (upvalues: the class, its `members`; the box names
+// the same class): the peer first,
+// then the class chain; a getter is called at once.
 int InstanceIndex(lua_State* L) {
-  lua_getfenv(L, 1);
+  Box* box = InstanceBox(L);
+  ClassInfo& cls = *box->cls;  // the class whose metatable this is
+  if (box->hasPeer) {
+    lua_getfenv(L, 1);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1)) return 1;
+    lua_settop(L, 2);
+  }
+  if (cls.flatGeneration != cls.context->generation()) Flatten(L, cls);
   lua_pushvalue(L, 2);
-  lua_rawget(L, -2);
+  lua_rawget(L, lua_upvalueindex(2));
+  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
+    const auto& getter = *static_cast<const Accessor*>(lua_touserdata(L, -1));
+    return getter.call(L, getter, *box);
+  }
   if (!lua_isnil(L, -1)) return 1;
-  lua_settop(L, 2);
-  for (ClassInfo* c = &UpvalueClass(L); c; c = c->base) {
+  // Fields scripts stored straight into a class table (rawset) count too.
+  lua_pop(L, 1);
+  for (ClassInfo* c = &cls; c; c = c->base) {
     RawFieldOf(L, c->table);
     if (!lua_isnil(L, -1)) return 1;
-    lua_pop(L, 1);
-    RawFieldOf(L, c->getters);
-    if (!lua_isnil(L, -1)) {
-      lua_pushvalue(L, 1);
-      lua_call(L, 1, 1);
-      return 1;
-    }
     lua_pop(L, 1);
   }
   lua_pushnil(L);
@@ -54,30 +122,28 @@ const char* KeyText(lua_State* L, int index) {
   return lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : luaL_typename(L, index);
 }
 
-// __newindex of instances: a property setter up the chain, else the peer.
+// __newindex of instances (upvalues: the class, its `assigns`): a property
+// setter, else the peer.
 int InstanceNewIndex(lua_State* L) {
-  ClassInfo& cls = UpvalueClass(L);
-  for (ClassInfo* c = &cls; c; c = c->base) {
-    RawFieldOf(L, c->setters);
-    if (!lua_isnil(L, -1)) {
-      lua_pushvalue(L, 1);
-      lua_pushvalue(L, 3);
-      lua_call(L, 2, 0);
-      return 0;
-    }
-    lua_pop(L, 1);
-    RawFieldOf(L, c->getters);
-    if (!lua_isnil(L, -1))
-      return luaL_error(L, "property '%s' of %s is read-only", KeyText(L, 2),
-                        cls.DisplayName().c_str());
-    lua_pop(L, 1);
+  Box* box = InstanceBox(L);
+  ClassInfo& cls = *box->cls;
+  if (cls.flatGeneration != cls.context->generation()) Flatten(L, cls);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(2));
+  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
+    const auto& setter = *static_cast<const Accessor*>(lua_touserdata(L, -1));
+    lua_settop(L, 3);
+    lua_remove(L, 2);
+    return setter.call(L, setter, *box);
   }
-  lua_getfenv(L, 1);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, Context::Of(L).noPeerTable());
-  if (lua_rawequal(L, -1, -2))
-    return luaL_error(L, "field or property '%s' does not exist in %s", KeyText(L, 2),
+  if (lua_type(L, -1) == LUA_TBOOLEAN)
+    return luaL_error(L, "property '%s' of %s is read-only", KeyText(L, 2),
                       cls.DisplayName().c_str());
   lua_pop(L, 1);
+  if (!box->hasPeer)
+    return luaL_error(L, "field or property '%s' does not exist in %s", KeyText(L, 2),
+                      cls.DisplayName().c_str());
+  lua_getfenv(L, 1);
   lua_pushvalue(L, 2);
   lua_pushvalue(L, 3);
   lua_rawset(L, -3);
@@ -124,6 +190,7 @@ int StaticNewIndex(lua_State* L) {
   }
   lua_settop(L, 3);
   lua_rawset(L, 1);
+  Context::Of(L).BindingsChanged();
   return 0;
 }
 
@@ -144,9 +211,13 @@ int BoxToString(lua_State* L) {
   return 1;
 }
 
-// Finalisers run once, however often they are called.
+// Finalisers run once, however often they are called. A finalised userdata
+// leaves its live object's handle.
 int BoxGc(lua_State* L) {
-  if (Box* box = ToBox(L, 1)) box->Finalise();
+  Box* box = ToBox(L, 1);
+  if (!box || box->finalised) return 0;
+  if (box->object && box->Alive()) Context::Of(L).SetHandle(*box->object, box->part, 0);
+  box->Finalise();
   return 0;
 }
 
@@ -168,13 +239,16 @@ void Protect(lua_State* L) {
 // gh.setpeer(object, table or nil): the table whose fields Lua finds when it
 // indexes the object (and where it stores new fields).
 int PeerSet(lua_State* L) {
-  if (!ToBox(L, 1)) RaiseTypeError(L, 1, "host object");
+  Box* box = ToBox(L, 1);
+  if (!box) RaiseTypeError(L, 1, "host object");
   if (lua_isnoneornil(L, 2)) {
     lua_settop(L, 1);
     lua_rawgeti(L, LUA_REGISTRYINDEX, Context::Of(L).noPeerTable());
+    box->hasPeer = false;
   } else {
     luaL_checktype(L, 2, LUA_TTABLE);
     lua_settop(L, 2);
+    box->hasPeer = true;
   }
   lua_setfenv(L, 1);
   return 0;
@@ -228,7 +302,7 @@ std::string TypeName(const std::type_info& type) {
 }
 
 Context::Context(lua_State* L, std::shared_ptr<StateToken> token)
-    : L_(L), token_(std::move(token)) {
+    : L_(L), token_(std::move(token)), handleKey_(detail::HandleKey(L)) {
   lua_pushlightuserdata(L, this);
   if (luaL_ref(L, LUA_REGISTRYINDEX) != kContextSlot)
     throw std::logic_error("the binding context must take the first registry reference");
@@ -265,8 +339,11 @@ Context::Context(lua_State* L, std::shared_ptr<StateToken> token)
 Context::~Context() = default;
 
 void Context::InitClass(lua_State* L, ClassInfo& info) {
+  info.context = this;
   info.getters = NewRef(L);
   info.setters = NewRef(L);
+  info.members = NewRef(L);
+  info.assigns = NewRef(L);
   info.staticGetters = NewRef(L);
   info.staticSetters = NewRef(L);
 
@@ -284,10 +361,12 @@ void Context::InitClass(lua_State* L, ClassInfo& info) {
 
   lua_newtable(L);  // the metatable of instances
   lua_pushlightuserdata(L, &info);
-  lua_pushcclosure(L, InstanceIndex, 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, info.members);
+  lua_pushcclosure(L, InstanceIndex, 2);
   lua_setfield(L, -2, "__index");
   lua_pushlightuserdata(L, &info);
-  lua_pushcclosure(L, InstanceNewIndex, 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, info.assigns);
+  lua_pushcclosure(L, InstanceNewIndex, 2);
   lua_setfield(L, -2, "__newindex");
   Protect(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, shared_);
@@ -326,33 +405,64 @@ ClassInfo& Context::StaticClassFor(lua_State* L, const std::string& fullName) {
   return info;
 }
 
+const Accessor* Context::AddAccessor(lua_State* L, AccessorFunction call, void* data) {
+  luaL_ref(L, LUA_REGISTRYINDEX);  // the bound callable, for the state's life
+  return &accessors_.emplace_back(Accessor{call, data});
+}
+
 const FunctionInfo* Context::AddFunctionInfo(std::string owner, std::string name,
                                              bool constructor) {
   return &functions_.emplace_back(FunctionInfo{std::move(owner), std::move(name), constructor});
 }
 
-bool Context::PushCachedObject(lua_State* L, std::uint64_t instanceId) {
-  auto it = objects_.find(instanceId);
-  if (it == objects_.end()) return false;
-  if (!it->second.life->alive) {
-    luaL_unref(L, LUA_REGISTRYINDEX, it->second.ref);
+Context::CachedObject* Context::FindCached(lua_State* L, const Object& object) {
+  auto it = objects_.find(object.InstanceId());
+  if (it == objects_.end()) return nullptr;
+  if (!it->second.life->alive) {  // an old object's id is never reused, but drop it
+    if (it->second.self) luaL_unref(L, LUA_REGISTRYINDEX, it->second.self);
+    if (it->second.part) luaL_unref(L, LUA_REGISTRYINDEX, it->second.part);
     objects_.erase(it);
-    return false;
+    return nullptr;
   }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, it->second.ref);
-  return true;
+  return &it->second;
 }
 
-void Context::CacheObject(lua_State* L, std::uint64_t instanceId,
-                          const std::shared_ptr<Lifetime>& life) {
+void Context::CacheObject(lua_State* L, const Object& object, bool part, bool handle,
+                          const void* partAddress) {
   lua_pushvalue(L, -1);
   int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  auto [it, added] = objects_.try_emplace(instanceId, CachedObject{ref, life});
-  if (!added) {  // a replaced userdata
-    luaL_unref(L, LUA_REGISTRYINDEX, it->second.ref);
-    it->second = CachedObject{ref, life};
+  auto [it, added] = objects_.try_emplace(object.InstanceId());
+  CachedObject& entry = it->second;
+  if (added) {
+    entry.object = &object;
+    entry.life = object.LifetimeToken();
   }
-  if (objects_.size() >= sweepAt_) SweepObjects(L);
+  int& slot = part ? entry.part : entry.self;
+  if (slot) luaL_unref(L, LUA_REGISTRYINDEX, slot);  // a replaced userdata
+  slot = ref;
+  SetHandle(object, part, handle ? ref : 0, partAddress);
+  if (added && objects_.size() >= sweepAt_) SweepObjects(L);
+}
+
+void Context::SetHandle(const Object& object, bool part, int ref, const void* partAddress) {
+  ScriptHandle& handle = object.scriptHandle();
+  if (handle.state != handleKey_) {
+    if ((handle.self || handle.part) || !ref) return;  // another state's, or nothing to keep
+    handle.state = handleKey_;
+  }
+  if (part) {
+    handle.part = ref;
+    handle.partAddress = ref ? partAddress : nullptr;
+  } else {
+    handle.self = ref;
+  }
+  if (!handle.self && !handle.part) handle.state = nullptr;  // free for any state
+}
+
+void Context::ForgetHandles() {
+  for (auto& [id, entry] : objects_)
+    if (entry.life->alive && entry.object->scriptHandle().state == handleKey_)
+      entry.object->scriptHandle() = ScriptHandle{};
 }
 
 // Drops the userdata of destroyed objects; runs when the cache has doubled
@@ -362,7 +472,8 @@ void Context::SweepObjects(lua_State* L) {
     if (it->second.life->alive) {
       ++it;
     } else {
-      luaL_unref(L, LUA_REGISTRYINDEX, it->second.ref);
+      if (it->second.self) luaL_unref(L, LUA_REGISTRYINDEX, it->second.self);
+      if (it->second.part) luaL_unref(L, LUA_REGISTRYINDEX, it->second.part);
       it = objects_.erase(it);
     }
   }

@@ -31,6 +31,19 @@ struct FunctionInfo {
   bool constructor = false;  // "New": its error is "invalid arguments to ctor method: ..."
 };
 
+// An instance property's getter or setter, called straight from __index or
+// __newindex with the object at 1 and its box (and a setter's value at 2).
+// `data` is its bound callable (kept by a registry reference).
+struct Accessor;
+struct Box;
+using AccessorFunction = int (*)(lua_State* L, const Accessor& accessor, Box& box);
+struct Accessor {
+  AccessorFunction call = nullptr;
+  void* data = nullptr;
+};
+
+class Context;
+
 // One candidate of an overloaded operation: tried when the argument count
 // fits and every argument passes its type test.
 struct Overload {
@@ -51,12 +64,20 @@ struct ClassInfo {
   // reference raises once the owner is destroyed instead of dangling.
   std::shared_ptr<Lifetime> (*ownerLifetime)(const void* p) = nullptr;
   bool registered = false;
+  Context* context = nullptr;
   // Registry references: the class table (functions, "New", static fields),
-  // instance getters and setters, static getters and setters, and the
-  // metatable of instances.
+  // instance getters and setters (light userdata of Accessors), static
+  // getters and setters, and the metatable of instances.
   int table = LUA_NOREF;
   int getters = LUA_NOREF;
   int setters = LUA_NOREF;
+  // What instances find, flattened over the base classes: by name, a value
+  // of a class table or a getter (`members`), and a setter or false for a
+  // read-only property (`assigns`). Rebuilt when the bindings have changed
+  // since (`flatGeneration`).
+  int members = LUA_NOREF;
+  int assigns = LUA_NOREF;
+  std::uint64_t flatGeneration = 0;
   int staticGetters = LUA_NOREF;
   int staticSetters = LUA_NOREF;
   int metatable = LUA_NOREF;
@@ -102,15 +123,42 @@ class Context {
   // Names of bound operations live as long as the state.
   const FunctionInfo* AddFunctionInfo(std::string owner, std::string name,
                                       bool constructor = false);
+  // Instance accessors live as long as the state; this one keeps the bound
+  // callable on top of L's stack (and pops it).
+  const Accessor* AddAccessor(lua_State* L, AccessorFunction call, void* data);
+  // Any class table, member or base changed: flattened lookups are rebuilt.
+  void BindingsChanged() { ++generation_; }
+  std::uint64_t generation() const { return generation_; }
   // The class of callback and event objects.
   ClassInfo& CallbackClass() const { return *callbackClass_; }
   ClassInfo& EventClass() const { return *eventClass_; }
 
-  // Engine objects: pushes the one userdata of a live object onto L, if
-  // pushed before.
-  bool PushCachedObject(lua_State* L, std::uint64_t instanceId);
-  // Remembers the userdata on top of L's stack for that object (leaves it there).
-  void CacheObject(lua_State* L, std::uint64_t instanceId, const std::shared_ptr<Lifetime>& life);
+  // Engine objects: the userdata of each live object pushed, and of its
+  // part (a game object's transform), as registry references; 0 for none.
+  // The object's ScriptHandle mirrors its entry for this state, which makes
+  // the next push one registry read (object.h).
+  struct CachedObject {
+    const Object* object = nullptr;
+    std::shared_ptr<Lifetime> life;
+    int self = 0;
+    int part = 0;
+  };
+  // The entry of a live object, or null.
+  CachedObject* FindCached(lua_State* L, const Object& object);
+  // Remembers the userdata on top of L's stack as the object's (or its
+  // part's), and leaves it there; with `handle`, the object's handle keeps
+  // it too (the userdata shows the object as its own class).
+  void CacheObject(lua_State* L, const Object& object, bool part, bool handle,
+                   const void* partAddress = nullptr);
+  // Puts a cached userdata into the object's handle (when no other state
+  // holds the handle), or takes it out (ref 0). `partAddress`: which part.
+  void SetHandle(const Object& object, bool part, int ref, const void* partAddress = nullptr);
+  // What ScriptHandle::state holds for this state.
+  const void* handleKey() const { return handleKey_; }
+  // Clears the handles of live objects that point into this state: before
+  // it closes (another state may take its address) and when a class is
+  // registered (an object may now show a more derived class).
+  void ForgetHandles();
 
   // Names of callback kinds made by factories ("System.Action_int").
   void SetCallbackKindName(std::type_index kind, std::string name);
@@ -146,13 +194,12 @@ class Context {
   std::unordered_map<std::type_index, ClassInfo*> byType_;
   std::unordered_map<std::string, ClassInfo*> staticByName_;
   std::deque<FunctionInfo> functions_;
+  std::deque<Accessor> accessors_;
+  std::uint64_t generation_ = 1;
   ClassInfo* callbackClass_ = nullptr;
   ClassInfo* eventClass_ = nullptr;
-  struct CachedObject {
-    int ref;
-    std::shared_ptr<Lifetime> life;
-  };
-  std::unordered_map<std::uint64_t, CachedObject> objects_;
+  std::unordered_map<std::uint64_t, CachedObject> objects_;  // by instance id
+  const void* handleKey_ = nullptr;
   size_t sweepAt_ = 256;
   std::unordered_map<std::type_index, std::string> kindNames_;
   std::unordered_map<std::type_index, AnyPusher> anyPushers_;

@@ -230,12 +230,12 @@ struct OverloadSet {
 // Pushes the userdata that holds `f` (with the shared finaliser metatable).
 void SetBoundFinalizer(lua_State* L);
 template <class F>
-void PushBoundData(lua_State* L, F f, const FunctionInfo* info) {
+Bound<F>* PushBoundData(lua_State* L, F f, const FunctionInfo* info) {
   void* memory = lua_newuserdata(L, sizeof(Bound<F>));
   auto* bound = new (memory) Bound<F>{
       {[](void* p) { std::destroy_at(&static_cast<Bound<F>*>(p)->f); }, info}, std::move(f)};
-  (void)bound;
   SetBoundFinalizer(L);
+  return bound;
 }
 
 template <class F>

@@ -30,18 +30,23 @@ ClassInfo* ClassToPush(Context& context, const std::type_info& type,
 }
 
 void PushEngineObject(lua_State* L, Context& context, ClassInfo& cls, void* ptr,
-                      const void* identity, const Object& object) {
-  if (context.PushCachedObject(L, object.InstanceId())) {
+                      const void* identity, const Object& object, bool exact) {
+  if (Context::CachedObject* cached = context.FindCached(L, object); cached && cached->self) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cached->self);
     Box* box = ToBox(L, -1);
     if (box->finalised) {
       // A script ran the userdata's finaliser by hand: a new userdata takes
       // its place, with its peer.
       lua_getfenv(L, -1);
+      bool peer = box->hasPeer;
       PushBox(L, cls, ptr, identity, object.LifetimeToken(), nullptr);
+      Box* fresh = ToBox(L, -1);
+      fresh->hasPeer = peer;
+      fresh->object = &object;
       lua_insert(L, -2);
       lua_setfenv(L, -2);
       lua_remove(L, -2);
-      context.CacheObject(L, object.InstanceId(), object.LifetimeToken());
+      context.CacheObject(L, object, false, exact);
       return;
     }
     // Pushed before as a base class: from now on it is the more derived one.
@@ -51,10 +56,30 @@ void PushEngineObject(lua_State* L, Context& context, ClassInfo& cls, void* ptr,
       lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatable);
       lua_setmetatable(L, -2);
     }
+    if (exact && box->cls == &cls) context.SetHandle(object, false, cached->self);
     return;
   }
   PushBox(L, cls, ptr, identity, object.LifetimeToken(), nullptr);
-  context.CacheObject(L, object.InstanceId(), object.LifetimeToken());
+  ToBox(L, -1)->object = &object;
+  context.CacheObject(L, object, false, exact);
+}
+
+void PushPart(lua_State* L, Context& context, ClassInfo& cls, void* ptr, const void* identity,
+              const Object& owner) {
+  if (Context::CachedObject* cached = context.FindCached(L, owner); cached && cached->part) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cached->part);
+    Box* box = ToBox(L, -1);
+    if (box && !box->finalised && box->identity == identity) {
+      context.SetHandle(owner, true, cached->part, identity);
+      return;
+    }
+    lua_pop(L, 1);  // another part of the same object, or finalised: a new one replaces it
+  }
+  PushBox(L, cls, ptr, identity, owner.LifetimeToken(), nullptr);
+  Box* box = ToBox(L, -1);
+  box->object = &owner;
+  box->part = true;
+  context.CacheObject(L, owner, true, true, identity);
 }
 
 std::string ClassDisplayName(lua_State* L, const std::type_info& type) {

@@ -7,16 +7,19 @@
 //     referenced, never owned; the box keeps the object's lifetime token and
 //     raises "attempt to use a destroyed <Class>" once it is gone. One live
 //     engine object has one userdata in a state, so the peer table attached
-//     to it (gh.setpeer) stays with the object;
+//     to it (gh.setpeer) stays with the object; the object's ScriptHandle
+//     keeps it for the next push;
 //   - value objects (made by "New", or pushed as std::shared_ptr) are owned
 //     by the userdata, shared with host code holding the same shared_ptr;
 //   - other raw pointers (process-wide singletons) are referenced as they
 //     are, and must outlive the state; parts of an engine object (a
-//     transform) carry their owner's lifetime token (ClassInfo::ownerLifetime).
+//     transform: PartOfObject) have one userdata too, with their owner's
+//     lifetime; other parts may name it (ClassInfo::ownerLifetime).
 // Every userdata has an environment table: the shared empty one, or its peer.
 //
 // As arguments: T& (an object is required), T* (nil gives null),
 // std::shared_ptr<T> (value objects only), gh::ObjectRef<T>.
+#include <concepts>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -30,7 +33,10 @@ namespace gh::lua {
 struct Box {
   static constexpr std::uint32_t kMagic = 0x6768426fu;
   std::uint32_t magic = kMagic;
-  bool finalised = false;  // its __gc ran: it holds nothing any more
+  bool finalised = false;          // its __gc ran: it holds nothing any more
+  bool hasPeer = false;            // its environment is a peer, not the shared empty table
+  bool part = false;               // the part of `object` (a transform of its game object)
+  const Object* object = nullptr;  // the engine object it stands for, or is part of
   ClassInfo* cls = nullptr;
   void* ptr = nullptr;             // a pointer of cls's C++ type
   const void* identity = nullptr;  // address of the whole object, for __eq
@@ -77,9 +83,13 @@ void PushBox(lua_State* L, ClassInfo& cls, void* ptr, const void* identity,
 // when neither is known (logged).
 ClassInfo* ClassToPush(Context& context, const std::type_info& type,
                        const std::type_info& dynamicType);
-// Pushes the object's one userdata, making it on first use.
+// Pushes the object's one userdata, making it on first use (the slow path
+// of PushReference). `exact`: cls is the object's own class.
 void PushEngineObject(lua_State* L, Context& context, ClassInfo& cls, void* ptr,
-                      const void* identity, const Object& object);
+                      const void* identity, const Object& object, bool exact);
+// The same for the part of an engine object (a game object's transform).
+void PushPart(lua_State* L, Context& context, ClassInfo& cls, void* ptr, const void* identity,
+              const Object& owner);
 // The display name of a C++ type in this state (its bound full name if any).
 std::string ClassDisplayName(lua_State* L, const std::type_info& type);
 [[noreturn]] void RaiseObjectTypeError(lua_State* L, int index, const std::type_info& type);
@@ -87,6 +97,14 @@ std::string ClassDisplayName(lua_State* L, const std::type_info& type);
 int PeerSet(lua_State* L);
 int PeerGet(lua_State* L);
 [[noreturn]] void RaiseDestroyed(lua_State* L, const Box& box);
+
+// A class that is part of an engine object without being one, and names it
+// (a transform and its game object): it shares the object's lifetime and its
+// one userdata is kept with the object's.
+template <class T>
+concept PartOfObject = !std::is_base_of_v<Object, T> && requires(const T& part) {
+  { part.gameObject() } -> std::convertible_to<const Object&>;
+};
 
 namespace detail {
 
@@ -108,14 +126,19 @@ void* MostDerived(T* p) {
     return const_cast<std::remove_const_t<T>*>(p);
 }
 
-template <class T>
-void PushReference(lua_State* L, T* p) {
-  using U = std::remove_const_t<T>;
-  if (!p) {
-    lua_pushnil(L);
-    return;
-  }
-  U* object = const_cast<U*>(p);
+// The fast path: the userdata kept in the object's handle for this state.
+// A handle is only set while its userdata holds the object as its most
+// derived bound class and has not been finalised (object.cpp), so it is
+// pushed as it is; a part's, when it is this part.
+inline const void* HandleKey(lua_State* L) {
+  void* key = nullptr;
+  lua_getallocf(L, &key);  // the allocator's data pointer: one per state (state.cpp)
+  return key;
+}
+
+// Finds or makes the userdata: the way taken when the handle has none.
+template <class U>
+[[gnu::noinline]] void PushReferenceSlow(lua_State* L, U* object) {
   Context& context = Context::Of(L);
   const std::type_info& dynamicType = DynamicType<U>(*object);
   ClassInfo* cls = ClassToPush(context, typeid(U), dynamicType);
@@ -127,11 +150,38 @@ void PushReference(lua_State* L, T* p) {
       (cls->type && *cls->type == typeid(U)) ? static_cast<void*>(object) : MostDerived(object);
   const void* identity = MostDerived(object);
   if constexpr (std::is_base_of_v<Object, U>) {
-    PushEngineObject(L, context, *cls, stored, identity, static_cast<const Object&>(*object));
+    PushEngineObject(L, context, *cls, stored, identity, static_cast<const Object&>(*object),
+                     cls->type && *cls->type == dynamicType);
+  } else if constexpr (PartOfObject<U>) {
+    PushPart(L, context, *cls, stored, identity, static_cast<const Object&>(object->gameObject()));
   } else {
     PushBox(L, *cls, stored, identity, cls->ownerLifetime ? cls->ownerLifetime(stored) : nullptr,
             nullptr);
   }
+}
+
+template <class T>
+inline void PushReference(lua_State* L, T* p) {
+  using U = std::remove_const_t<T>;
+  if (!p) {
+    lua_pushnil(L);
+    return;
+  }
+  U* object = const_cast<U*>(p);
+  if constexpr (std::is_base_of_v<Object, U>) {
+    const ScriptHandle& handle = static_cast<const Object&>(*object).scriptHandle();
+    if (handle.self && handle.state == HandleKey(L)) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, handle.self);
+      return;
+    }
+  } else if constexpr (PartOfObject<U>) {
+    const ScriptHandle& handle = static_cast<const Object&>(object->gameObject()).scriptHandle();
+    if (handle.part && handle.partAddress == MostDerived(object) && handle.state == HandleKey(L)) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, handle.part);
+      return;
+    }
+  }
+  PushReferenceSlow(L, object);
 }
 
 template <class T>

@@ -41,6 +41,13 @@ int Traceback(lua_State* L) {
 
 State::State() : L_(luaL_newstate()), token_(std::make_shared<StateToken>()) {
   if (!L_) throw std::runtime_error("cannot create a Lua state (out of memory)");
+  // The allocator's data pointer tells states apart cheaply from any of
+  // their threads (object handles, object.h). LuaJIT's is its own heap; the
+  // reference interpreter's is null and unused by its allocator, so it gets
+  // this state's token.
+  void* allocatorData = nullptr;
+  lua_Alloc allocator = lua_getallocf(L_, &allocatorData);
+  if (!allocatorData) lua_setallocf(L_, allocator, token_.get());
   token_->L = L_;
   token_->serial = nextSerial.fetch_add(1);
   try {
@@ -70,6 +77,7 @@ State::State() : L_(luaL_newstate()), token_(std::make_shared<StateToken>()) {
 
 State::~State() {
   context_->RunCloseHooks();
+  context_->ForgetHandles();
   token_->alive = false;
   lua_close(L_);
   token_->context = nullptr;

@@ -272,6 +272,76 @@ TEST_F(BinderTest, EngineObjectsHaveOneUserdataTheirPeerAndAClearErrorOnceDestro
   EXPECT_EQ(Get<Probe*>(L, LUA_GLOBALSINDEX), nullptr);
 }
 
+// A part of an engine object (as a transform is of its game object): one
+// userdata too, with the object's lifetime.
+struct Wheel {
+  explicit Wheel(Probe& owner) : owner_(&owner) {}
+  Probe& gameObject() const { return *owner_; }
+  int spokes = 12;
+
+ private:
+  Probe* owner_;
+};
+struct Car : Probe {
+  Wheel wheel{*this};
+};
+
+TEST_F(BinderTest, PartsOfEngineObjectsHaveOneUserdataAndTheirOwnersLifetime) {
+  Binder(state_).Module("Test").Class<Wheel>("Wheel").Property("spokes", &Wheel::spokes);
+  auto car = std::make_unique<Car>();
+  Push(L, &car->wheel);
+  lua_setglobal(L, "w");
+  PushReference(L, car->wheel);
+  lua_setglobal(L, "again");
+  EXPECT_TRUE(Eval<bool>("rawequal(w, again) and w.spokes == 12"));
+  Run("gh.setpeer(w, {flat = false})");
+  Push(L, &car->wheel);
+  lua_setglobal(L, "third");
+  EXPECT_TRUE(Eval<bool>("third.flat == false"));
+  car.reset();
+  EXPECT_THAT(ErrorOf("return w.spokes"), EndsWith("attempt to use a destroyed Test.Wheel"));
+}
+
+// The userdata an object keeps for a state is that state's alone: another
+// state (which may reuse the first one's memory once it closed) makes its own.
+TEST_F(BinderTest, EachStateHasItsOwnUserdataOfAnObject) {
+  auto probe = std::make_unique<Probe>();
+  {
+    State first;
+    Binder(first).Module("Test").Class<Probe>("Probe");
+    Push(first.L(), probe.get());
+    EXPECT_NE(probe->scriptHandle().self, 0);
+  }
+  EXPECT_EQ(probe->scriptHandle().self, 0);  // a closed state leaves nothing in the object
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto other = std::make_unique<State>();
+    Binder(*other).Module("Test").Class<Probe>("Probe").Property("label", &Probe::label);
+    Push(other->L(), probe.get());
+    lua_setglobal(other->L(), "p");
+    Push(L, probe.get());
+    lua_setglobal(L, "p");
+    Push(other->L(), probe.get());
+    EXPECT_EQ(Get<Probe*>(other->L(), -1), probe.get());
+    lua_getglobal(other->L(), "p");
+    EXPECT_TRUE(lua_rawequal(other->L(), -1, -2));
+    lua_pop(other->L(), 2);
+    EXPECT_EQ(Eval<std::string>("p.label"), "probe");
+  }
+  EXPECT_EQ(Eval<Probe*>("p"), probe.get());
+}
+
+TEST_F(BinderTest, FunctionsScriptsAddToAClassReachItsInstances) {
+  auto probe = std::make_unique<Probe>();
+  Push(L, probe.get());
+  lua_setglobal(L, "p");
+  EXPECT_EQ(Eval<std::string>("p.label"), "probe");  // the class lookup is built
+  Run("function Test.Probe.Shout(self) return self.label:upper() end "
+      "rawset(Test.Probe, 'Whisper', function(self) return self.label:lower() end)");
+  EXPECT_EQ(Eval<std::string>("p:Shout() .. p:Whisper()"), "PROBEprobe");
+  EXPECT_TRUE(Eval<bool>("p.Nothing == nil"));
+}
+
 TEST_F(BinderTest, AnObjectShowsItsMostDerivedBoundClassKeepingItsUserdata) {
   FastProbe fast;
   Probe* asBase = &fast;
