@@ -36,15 +36,15 @@ class GameUtils {
   static void FindAllMark(gh::Transform& root, std::map<std::string, gh::Transform*>& marks);
 
   // Calls f(T&) for every component of type T under `root`, itself
-  // included, depth first, without allocating.
+  // included, depth first, in a loop (any depth is safe); without
+  // includeInactive, inactive objects and what is under them are skipped.
   template <class T, class F>
   static void ForEachInChildren(gh::Transform& root, bool includeInactive, F&& f) {
-    gh::GameObject& go = root.gameObject();
-    if (!includeInactive && !go.activeInHierarchy()) return;
-    for (const auto& c : go.components())
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) f(*t);
-    for (int i = 0; i < root.childCount(); ++i)
-      ForEachInChildren<T>(*root.GetChild(i), includeInactive, f);
+    root.gameObject().ForEachInSubtree(includeInactive, [&](gh::GameObject& go) {
+      for (const auto& c : go.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) f(*t);
+      return true;
+    });
   }
 };
 

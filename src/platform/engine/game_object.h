@@ -94,11 +94,6 @@ class GameObject : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-
- private:
-  friend class World;
-  friend class Transform;
-  friend class Component;
   // Calls visit(GameObject&) on this object and its descendants, depth
   // first, in a loop (any depth is safe), until visit answers false. Without
   // includeInactive, objects not active in the hierarchy and everything
@@ -117,6 +112,11 @@ class GameObject : public Object {
       for (size_t i = children.size(); i-- > 0;) stack.push(&children[i]->gameObject());
     }
   }
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class Component;
   Component& Attach(std::unique_ptr<Component> component);
   // Recomputes hierarchyActive_ here and below, after activeSelf_ or the parent changed.
   void RefreshHierarchyActive();

@@ -26,36 +26,57 @@ void Transform::UpdatePose() const {
 }
 
 void Transform::ComputePose() const {
-  // Columns are the rotated, scaled axes (q * v is linear in v, so the
-  // matrix maps exactly as the quaternion does).
-  glm::mat3 local(localRotation_ * Vec3(localScale_.x, 0, 0),
-                  localRotation_ * Vec3(0, localScale_.y, 0),
-                  localRotation_ * Vec3(0, 0, localScale_.z));
-  Quat inverse = glm::inverse(localRotation_);
-  glm::mat3 unrotate(inverse * math::kRight, inverse * math::kUp, inverse * math::kForward);
-  glm::mat3 unscale(1.0f);
-  unscale[0][0] = SafeReciprocal(localScale_.x);
-  unscale[1][1] = SafeReciprocal(localScale_.y);
-  unscale[2][2] = SafeReciprocal(localScale_.z);
-  glm::mat3 localInverse = unscale * unrotate;
+  // mat3_cast is the same linear map as q * v (the rotated, scaled axes are
+  // its columns), for unit quaternions and others alike.
+  glm::mat3 local = glm::mat3_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
   WorldPose& w = world_;
-  if (parent_) {
+  if (parent_ && !parent_->worldIdentity_) {
     const WorldPose& p = parent_->world_;
     w.toWorld = p.toWorld * local;
     w.position = p.toWorld * localPosition_ + p.position;
-    w.toLocal = localInverse * p.toLocal;
-    w.toLocalOffset = localInverse * (p.toLocalOffset - localPosition_);
     w.rotation = p.rotation * localRotation_;
     w.scale = p.scale * localScale_;
-  } else {
+  } else {  // a root, or under containers that sit at the origin untouched (common)
     w.toWorld = local;
     w.position = localPosition_;
-    w.toLocal = localInverse;
-    w.toLocalOffset = localInverse * -localPosition_;
     w.rotation = localRotation_;
     w.scale = localScale_;
   }
+  worldIdentity_ = w.position == Vec3(0) && w.rotation == math::kIdentity && w.scale == Vec3(1) &&
+                   w.toWorld == glm::mat3(1.0f);
   worldDirty_ = false;
+  inverseDirty_ = true;
+}
+
+void Transform::UpdateInverse() const {
+  // The pose is clean, so are the ancestors' poses; their inverses are made
+  // top-down where they are missing.
+  if (!parent_ || !parent_->inverseDirty_) return ComputeInverse();
+  WalkStack<const Transform*> missing;
+  for (const Transform* t = this; t && t->inverseDirty_; t = t->parent_) missing.push(t);
+  while (!missing.empty()) missing.pop()->ComputeInverse();
+}
+
+void Transform::ComputeInverse() const {
+  // Undo the rotation (as glm::inverse(q) * v does), then the scale; an axis
+  // of zero scale maps to 0.
+  glm::mat3 unrotate = glm::mat3_cast(glm::inverse(localRotation_));
+  Vec3 unscale(SafeReciprocal(localScale_.x), SafeReciprocal(localScale_.y),
+               SafeReciprocal(localScale_.z));
+  glm::mat3 localInverse(unrotate[0] * unscale, unrotate[1] * unscale, unrotate[2] * unscale);
+  WorldPose& w = world_;
+  if (parent_ && !parent_->worldIdentity_) {
+    const WorldPose& p = parent_->world_;
+    w.toLocal = localInverse * p.toLocal;
+    w.toLocalOffset = localInverse * (p.toLocalOffset - localPosition_);
+  } else {
+    w.toLocal = localInverse;
+    w.toLocalOffset = localInverse * -localPosition_;
+  }
+  inverseDirty_ = false;
 }
 
 void Transform::MarkDirty() {
@@ -71,12 +92,37 @@ void Transform::MarkDirty() {
   }
 }
 
+// World to local under the parent; under an identity parent the maps are
+// skipped (they would give the same values).
+bool Transform::UnderIdentity() const {
+  if (!parent_) return false;
+  parent_->Pose();
+  return parent_->worldIdentity_;
+}
+
+Vec3 Transform::LocalFromWorld(const Vec3& world) const {
+  if (!parent_ || UnderIdentity()) return world;
+  return parent_->InverseTransformPoint(world);
+}
+
+Quat Transform::LocalFromWorld(const Quat& world) const {
+  if (!parent_) return world;
+  if (UnderIdentity()) return glm::normalize(world);
+  return glm::normalize(glm::inverse(parent_->rotation()) * world);
+}
+
 void Transform::SetPosition(const Vec3& world) {
-  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
+  SetLocalPosition(LocalFromWorld(world));
 }
 
 void Transform::SetRotation(const Quat& world) {
-  SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world);
+  SetLocalRotation(LocalFromWorld(world));
+}
+
+void Transform::SetPositionAndRotation(const Vec3& world, const Quat& worldRotation) {
+  localPosition_ = LocalFromWorld(world);
+  localRotation_ = LocalFromWorld(worldRotation);
+  Changed();
 }
 
 Mat4 Transform::localToWorldMatrix() const {

@@ -49,7 +49,8 @@ class Transform {
   // the round trip through three angles.
   void SetEulerZ(float degrees) { SetRotation(math::WithEulerZ(rotation(), degrees)); }
   Vec3 lossyScale() const { return Pose().scale; }
-  void SetPositionAndRotation(const Vec3& p, const Quat& q) { SetPosition(p), SetRotation(q); }
+  // Both at once: what SetPosition then SetRotation do, with one change.
+  void SetPositionAndRotation(const Vec3& world, const Quat& worldRotation);
 
   // Counts changes of the local pose and of the parent: equal counts mean
   // this transform has not moved relative to its parent.
@@ -67,13 +68,13 @@ class Transform {
   }
   // Axes of zero scale map to 0 rather than to infinity.
   Vec3 InverseTransformPoint(const Vec3& world) const {
-    const WorldPose& w = Pose();
+    const WorldPose& w = InversePose();
     return w.toLocal * world + w.toLocalOffset;
   }
   Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
   Vec3 InverseTransformDirection(const Vec3& world) const;
   Vec3 TransformVector(const Vec3& local) const { return Pose().toWorld * local; }
-  Vec3 InverseTransformVector(const Vec3& world) const { return Pose().toLocal * world; }
+  Vec3 InverseTransformVector(const Vec3& world) const { return InversePose().toLocal * world; }
 
   void Translate(const Vec3& delta, Space relativeTo = Space::Self);
   void Rotate(const Vec3& eulerDegrees, Space relativeTo = Space::Self);
@@ -100,22 +101,34 @@ class Transform {
   friend class World;
   void DetachChild(Transform* child);
 
-  // World values of a transform, valid while it is not dirty.
+  // World values of a transform, valid while it is not dirty. The inverse map
+  // is made only when asked for (mostly of parents, by their children's
+  // world setters), under a flag of its own.
   struct WorldPose {
     glm::mat3 toWorld{1};  // local to world, without the translation
     Vec3 position{0};
-    glm::mat3 toLocal{1};  // world to local: toLocal * p + toLocalOffset
-    Vec3 toLocalOffset{0};
     Quat rotation = math::kIdentity;
     Vec3 scale{1};
+    glm::mat3 toLocal{1};  // world to local: toLocal * p + toLocalOffset
+    Vec3 toLocalOffset{0};
   };
   const WorldPose& Pose() const {
     if (worldDirty_) UpdatePose();
     return world_;
   }
+  const WorldPose& InversePose() const {
+    if (worldDirty_) UpdatePose();
+    if (inverseDirty_) UpdateInverse();
+    return world_;
+  }
   void UpdatePose() const;
-  // Computes world_ from the parent's (which must be up to date).
+  void UpdateInverse() const;
+  bool UnderIdentity() const;  // its parent's world pose is exactly the identity
+  Vec3 LocalFromWorld(const Vec3& world) const;
+  Quat LocalFromWorld(const Quat& world) const;
+  // Each computes its part of world_ from the parent's (which must be up to date).
   void ComputePose() const;
+  void ComputeInverse() const;
   void Changed() {
     ++localVersion_;
     if (!worldDirty_) MarkDirty();
@@ -130,6 +143,9 @@ class Transform {
   Vec3 localScale_{1};
   mutable WorldPose world_;
   mutable bool worldDirty_ = true;
+  mutable bool inverseDirty_ = true;  // toLocal, toLocalOffset (only while the pose is clean)
+  // The world pose is exactly the identity: children copy their local pose.
+  mutable bool worldIdentity_ = false;
   std::uint32_t localVersion_ = 0;
 };
 
