@@ -122,6 +122,8 @@ void Collider2D::OnDestroy() {
 
 void Collider2D::Attach() {
   if (!fixtures_.empty()) return;
+  proxies_.clear();  // none live without fixtures
+  moverSlots_.clear();
   Physics2DWorld& scene = Physics2DWorld::Of(world());
   if (scene_.Get() != &scene) ownBody_ = nullptr;  // a body of an earlier world is gone with it
   scene_ = &scene;
@@ -157,13 +159,18 @@ void Collider2D::Attach() {
   }
   ++generation_;
   SyncShapes(Vec2(scale.x, scale.y), true);
-  if (rb) scene.ApplyBodyMode(*rb);  // a solid collider takes a trigger body back into Box2D
+  if (rb)
+    scene.ApplyBodyMode(*rb);  // a solid collider takes a trigger body back into Box2D
+  else
+    scene.ApplyLoneMode(*this);
 }
 
 void Collider2D::Detach() {
   if (!Alive(scene_)) {
     fixtures_.clear();
     proxies_.clear();
+    moverSlots_.clear();
+    loneTrigger_ = false;
     ownBody_ = nullptr;
     rigidbody_.Reset();
     return;
@@ -191,6 +198,7 @@ void Collider2D::Detach() {
   if (body)
     for (b2Fixture* f : fixtures) body->DestroyFixture(f);
   if (ownBody_) ownBody_->SetEnabled(false);
+  loneTrigger_ = false;
   if (rb) scene->ApplyBodyMode(*rb);  // without a solid collider it may be a trigger body now
 }
 
@@ -311,7 +319,8 @@ bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
     def.shape = shape;
     fixtures_.push_back(body->CreateFixture(&def));
   }
-  if (Rigidbody2D* rb = rigidbody_.Get(); rb && rb->triggerMode_) scene->AddTriggerProxies(*this);
+  if (Rigidbody2D* rb = rigidbody_.Get(); (rb && rb->triggerMode_) || loneTrigger_)
+    scene->AddTriggerProxies(*this);
   return true;
 }
 
@@ -323,7 +332,12 @@ void Collider2D::SetTrigger(bool trigger) {
   isTrigger_ = trigger;
   // The body changes kind first, so that contacts ending with the change
   // are told as what they were.
-  if (Rigidbody2D* rb = rigidbody_.Get(); rb && Alive(scene_)) scene_->ApplyBodyMode(*rb);
+  if (Alive(scene_)) {
+    if (Rigidbody2D* rb = rigidbody_.Get())
+      scene_->ApplyBodyMode(*rb);
+    else if (!fixtures_.empty())
+      scene_->ApplyLoneMode(*this);
+  }
   for (b2Fixture* f : fixtures_) f->SetSensor(trigger);
 }
 

@@ -96,6 +96,7 @@ class Collider2D : public Component {
  private:
   friend class Physics2DWorld;
   friend class Rigidbody2D;
+  friend class TriggerTree;
   void Attach();
   void Detach();
   // Rewrites the shapes when the relation to the body or the size changed;
@@ -120,7 +121,9 @@ class Collider2D : public Component {
   b2Body* ownBody_ = nullptr;  // static body of a collider without a rigid body
   int sceneIndex_ = -1;        // slot in the world's list of colliders of their own
   std::vector<b2Fixture*> fixtures_;
-  std::vector<int> proxies_;  // a trigger body's proxies, one per fixture (-1: none)
+  std::vector<int> proxies_;     // a trigger body's proxies, one per fixture (-1: none)
+  std::vector<int> moverSlots_;  // a dynamic body's overlap lists in the trigger tree (-1: none)
+  bool loneTrigger_ = false;     // a trigger with a body of its own, out of the broad phase
   Affine2 toBody_;
   // What toBody_ was computed from: the body's world scale, and each
   // transform between the collider and its body with its local version.

@@ -107,7 +107,7 @@ void Physics2DWorld::OnDestroy() {
   b2_.reset();
   triggers_.Clear();
   for (Rigidbody2D* rb : bodies_) rb->sceneIndex_ = -1, rb->triggerMode_ = false;
-  for (Collider2D* c : loneColliders_) c->sceneIndex_ = -1;
+  for (Collider2D* c : loneColliders_) c->sceneIndex_ = -1, c->loneTrigger_ = false;
   bodies_.clear();
   loneColliders_.clear();
 }
@@ -301,8 +301,10 @@ void Physics2DWorld::SyncLoneCollider(Collider2D& c) {
   Vec3 scale = t.lossyScale();
   bool reshaped = c.SyncShapes(Vec2(scale.x, scale.y), false);
   b2Vec2 bp = body->GetPosition();
-  if (reshaped || bp.x != p.x || bp.y != p.y || body->GetAngle() != angle)
+  if (reshaped || bp.x != p.x || bp.y != p.y || body->GetAngle() != angle) {
     body->SetTransform(b2Vec2(p.x, p.y), angle);
+    if (c.loneTrigger_) MoveTriggerProxies(c);
+  }
 }
 
 void Physics2DWorld::SyncTransforms() {
@@ -377,16 +379,44 @@ void Physics2DWorld::ApplyBodyMode(Rigidbody2D& rb) {
   if (rb.sceneIndex_ >= 0 && !body->IsEnabled()) body->SetEnabled(true);
 }
 
+void Physics2DWorld::ApplyLoneMode(Collider2D& c) {
+  b2Body* body = c.ownBody_;
+  if (!b2_ || !body) return;
+  if (c.sceneIndex_ >= 0 && c.isTrigger_) {
+    if (body->IsEnabled()) {
+      Mutation mutation(*this);
+      body->SetEnabled(false);
+    }
+    if (!c.loneTrigger_) {
+      c.loneTrigger_ = true;
+      AddTriggerProxies(c);
+    }
+    return;
+  }
+  if (c.loneTrigger_) {
+    Mutation mutation(*this);
+    for (b2Fixture* f : c.fixtures_) EndTriggerOverlaps(*f);
+    RemoveTriggerProxies(c);
+    c.loneTrigger_ = false;
+  }
+  if (c.sceneIndex_ >= 0 && !body->IsEnabled()) body->SetEnabled(true);
+}
+
 void Physics2DWorld::AddTriggerProxies(Collider2D& c) {
   c.proxies_.resize(c.fixtures_.size(), -1);
+  Rigidbody2D* rb = c.attachedRigidbody();
+  bool moving = rb && rb->body_ && rb->body_->GetType() == b2_kinematicBody;
   for (size_t i = 0; i < c.fixtures_.size(); ++i)
-    if (c.proxies_[i] < 0) c.proxies_[i] = triggers_.Add(*c.fixtures_[i]);
+    if (c.proxies_[i] < 0) c.proxies_[i] = triggers_.Add(c, i, moving);
 }
 
 void Physics2DWorld::MoveTriggerProxies(const Rigidbody2D& rb) {
-  for (Collider2D* c : rb.colliders_)
-    for (size_t i = 0; i < c->proxies_.size(); ++i)
-      if (c->proxies_[i] >= 0) triggers_.Move(c->proxies_[i], *c->fixtures_[i]);
+  for (const Collider2D* c : rb.colliders_) MoveTriggerProxies(*c);
+}
+
+void Physics2DWorld::MoveTriggerProxies(const Collider2D& c) {
+  for (int proxy : c.proxies_)
+    if (proxy >= 0) triggers_.Move(proxy);
 }
 
 void Physics2DWorld::RemoveTriggerProxies(Collider2D& c) {
@@ -426,7 +456,7 @@ void Physics2DWorld::UpdateTriggers() {
   movers_.clear();
   for (Rigidbody2D* rb : bodies_)
     if (b2Body* b = rb->body_; b && b->GetType() == b2_dynamicBody && b->IsEnabled())
-      movers_.push_back(b);
+      for (Collider2D* c : rb->colliders_) movers_.push_back(c);
   triggerChanges_.clear();
   triggers_.Update(movers_, triggerChanges_);
   QueueTriggerChanges();

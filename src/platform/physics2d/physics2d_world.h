@@ -17,7 +17,8 @@
 // the 16 bits on first use and its mask follows the layer collision matrix.
 //
 // Trigger bodies (kinematic or static rigid bodies whose colliders are all
-// triggers: fish moved by their transforms) stay out of Box2D's broad phase;
+// triggers: fish moved by their transforms; lone trigger colliders) stay out
+// of Box2D's broad phase;
 // the world finds their overlaps with dynamic bodies itself (TriggerTree)
 // and reports them like any other trigger contact.
 #include <cstdint>
@@ -171,8 +172,11 @@ class Physics2DWorld : public Component, public Simulation {
   // Puts an enabled body in or out of trigger mode, as its type, velocity and
   // colliders now ask, and switches its Box2D body on or off to match.
   void ApplyBodyMode(Rigidbody2D& body);
+  // A collider with a body of its own leaves the broad phase while it is a trigger.
+  void ApplyLoneMode(Collider2D& collider);
   void AddTriggerProxies(Collider2D& collider);
   void MoveTriggerProxies(const Rigidbody2D& body);
+  void MoveTriggerProxies(const Collider2D& collider);
   void RemoveTriggerProxies(Collider2D& collider);
   // Ends (and reports the end of) trigger overlaps before a fixture or body
   // goes away, is switched off or changes type.
@@ -196,7 +200,7 @@ class Physics2DWorld : public Component, public Simulation {
   std::vector<Event> delivering_;
   std::vector<ShapeSpec> scratch_;
   TriggerTree triggers_;
-  std::vector<b2Body*> movers_;                      // scratch: dynamic bodies of a step
+  std::vector<Collider2D*> movers_;                  // scratch: colliders of dynamic bodies
   std::vector<TriggerTree::Change> triggerChanges_;  // scratch
   std::uint32_t collisionMatrix_[32];
   std::int8_t layerCategory_[32];

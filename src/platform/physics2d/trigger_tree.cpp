@@ -17,104 +17,181 @@ b2AABB BoxOf(const b2Fixture& fixture) {
   return box;
 }
 
-// The collider's creation number and the fixture's place among its
-// fixtures: an order of overlaps that does not depend on addresses.
-std::uint64_t KeyOf(const b2Fixture& fixture) {
-  auto* collider =
-      reinterpret_cast<const Collider2D*>(const_cast<b2Fixture&>(fixture).GetUserData().pointer);
-  if (!collider) return 0;
-  const auto& list = collider->fixtures();
-  auto index =
-      static_cast<std::uint64_t>(std::find(list.begin(), list.end(), &fixture) - list.begin());
-  return collider->InstanceId() << 16 | (index & 0xffffu);
-}
-
 // Box2D's default contact filter: groups first, then categories and masks.
 bool ShouldCollide(const b2Filter& a, const b2Filter& b) {
   if (a.groupIndex == b.groupIndex && a.groupIndex != 0) return a.groupIndex > 0;
   return (a.maskBits & b.categoryBits) != 0 && (a.categoryBits & b.maskBits) != 0;
 }
 
+bool ByKey(const auto& a, const auto& b) {
+  return a.key < b.key;
+}
+
 }  // namespace
 
-int TriggerTree::Add(b2Fixture& fixture) {
-  ++proxies_;
-  return tree_->CreateProxy(BoxOf(fixture), &fixture);
+TriggerTree::TriggerTree() {
+  for (auto& tree : trees_) tree.emplace();
 }
 
-void TriggerTree::Move(int proxy, b2Fixture& fixture) {
-  tree_->MoveProxy(proxy, BoxOf(fixture), b2Vec2_zero);
+int TriggerTree::Add(Collider2D& collider, size_t index, bool moving) {
+  b2Fixture* fixture = collider.fixtures_[index];
+  b2AABB box = BoxOf(*fixture);
+  int tree = moving ? 1 : 0;
+  int id = Id(trees_[tree]->CreateProxy(box, nullptr), tree);
+  if (proxies_.size() <= static_cast<size_t>(id)) proxies_.resize(static_cast<size_t>(id) + 1);
+  ProxyAt(id) = {fixture, collider.InstanceId() << 16 | (index & 0xffffu), box};
+  ++proxyCount_;
+  return id;
 }
 
-void TriggerTree::Remove(int proxy) {
-  --proxies_;
-  tree_->DestroyProxy(proxy);
+void TriggerTree::Move(int id) {
+  Proxy& p = ProxyAt(id);
+  b2AABB box = BoxOf(*p.fixture);
+  // The way it went, as Box2D's broad phase is told (a fish moves a little
+  // each step): the fat box reaches ahead, so it is reinserted less often.
+  // A jump (a pooled object placed anew) is no way to go.
+  b2Vec2 d = box.GetCenter() - p.box.GetCenter();
+  if (d.LengthSquared() > 1.0f) d.SetZero();
+  trees_[id & 1]->MoveProxy(id / 2, box, d);
+  p.box = box;
+}
+
+void TriggerTree::Remove(int id) {
+  trees_[id & 1]->DestroyProxy(id / 2);
+  ProxyAt(id) = {};
+  --proxyCount_;
 }
 
 void TriggerTree::Clear() {
-  tree_.emplace();
-  proxies_ = 0;
-  overlaps_.clear();
+  for (auto& tree : trees_) tree.emplace();
+  proxies_.clear();
+  proxyCount_ = 0;
+  movers_.clear();
+  freeSlots_.clear();
   found_.clear();
+  overlapCount_ = 0;
 }
 
-void TriggerTree::Update(std::span<b2Body* const> movers, std::vector<Change>& changes) {
-  found_.clear();
-  if (proxies_ > 0)
-    for (b2Body* body : movers)
-      for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-        const b2Transform& xf = body->GetTransform();
-        std::uint64_t moverKey = 0;
-        bool keyed = false;
-        b2AABB box;
-        f->GetShape()->ComputeAABB(&box, xf, 0);
-        Query(box, [&](b2Fixture& t) {
-          if (t.GetBody() == body || !ShouldCollide(f->GetFilterData(), t.GetFilterData()))
-            return true;
-          if (!b2TestOverlap(f->GetShape(), 0, t.GetShape(), 0, xf, t.GetBody()->GetTransform()))
-            return true;
-          if (!keyed) moverKey = KeyOf(*f), keyed = true;
-          found_.push_back({moverKey, KeyOf(t), f, &t});
-          return true;
-        });
-      }
-  std::sort(found_.begin(), found_.end(), Before);
-  // Merge the two sorted lists: only in the new one began, only in the old one ended.
-  size_t i = 0, j = 0;
-  while (i < overlaps_.size() || j < found_.size()) {
-    if (j == found_.size() || (i < overlaps_.size() && Before(overlaps_[i], found_[j]))) {
-      changes.push_back({false, overlaps_[i].mover, overlaps_[i].trigger});
-      ++i;
-    } else if (i == overlaps_.size() || Before(found_[j], overlaps_[i])) {
-      changes.push_back({true, found_[j].mover, found_[j].trigger});
-      ++j;
-    } else {
-      ++i, ++j;
-    }
+int TriggerTree::SlotOf(Collider2D& collider, size_t index) {
+  if (collider.moverSlots_.size() < collider.fixtures_.size())
+    collider.moverSlots_.resize(collider.fixtures_.size(), -1);
+  int& slot = collider.moverSlots_[index];
+  if (slot >= 0) return slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<int>(movers_.size());
+    movers_.emplace_back();
   }
-  overlaps_.swap(found_);
+  Mover& m = movers_[static_cast<size_t>(slot)];
+  m.collider = &collider;
+  m.fixture = collider.fixtures_[index];
+  m.index = index;
+  return slot;
 }
 
-template <class Gone>
-void TriggerTree::EndWhere(Gone gone, std::vector<Change>& changes) {
-  auto kept = std::remove_if(overlaps_.begin(), overlaps_.end(), [&](const Overlap& o) {
-    if (!gone(o)) return false;
-    changes.push_back({false, o.mover, o.trigger});
-    return true;
-  });
-  overlaps_.erase(kept, overlaps_.end());
+void TriggerTree::FreeSlot(Mover& m, std::vector<Change>& changes) {
+  for (const Entry& e : m.entries) changes.push_back({false, m.fixture, e.trigger});
+  overlapCount_ -= m.entries.size();
+  m.entries.clear();
+  if (Collider2D* c = m.collider.Get(); c && m.index < c->moverSlots_.size())
+    c->moverSlots_[m.index] = -1;
+  m.collider.Reset();
+  m.fixture = nullptr;
+  freeSlots_.push_back(static_cast<int>(&m - movers_.data()));
+}
+
+void TriggerTree::Update(std::span<Collider2D* const> movers, std::vector<Change>& changes) {
+  ++stamp_;
+  for (Collider2D* collider : movers)
+    for (size_t i = 0; i < collider->fixtures_.size(); ++i) {
+      b2Fixture* f = collider->fixtures_[i];
+      const b2Body* body = f->GetBody();
+      const b2Transform& xf = body->GetTransform();
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, xf, 0);
+      found_.clear();
+      if (proxyCount_ > 0) {
+        struct Finder {
+          TriggerTree* self;
+          b2Fixture* f;
+          const b2Body* body;
+          const b2Transform* xf;
+          b2AABB box;
+          int tree = 0;
+          bool QueryCallback(int proxy) {
+            const Proxy& p = self->ProxyAt(Id(proxy, tree));
+            // Tight boxes first: the tree's boxes are fat.
+            if (!b2TestOverlap(box, p.box) || p.fixture->GetBody() == body ||
+                !ShouldCollide(f->GetFilterData(), p.fixture->GetFilterData()))
+              return true;
+            if (b2TestOverlap(f->GetShape(), 0, p.fixture->GetShape(), 0, *xf,
+                              p.fixture->GetBody()->GetTransform()))
+              self->found_.push_back({p.key, p.fixture});
+            return true;
+          }
+        } finder{this, f, body, &xf, box};
+        for (; finder.tree < 2; ++finder.tree) trees_[finder.tree]->Query(&finder, box);
+      }
+      int known = i < collider->moverSlots_.size() ? collider->moverSlots_[i] : -1;
+      if (known < 0 && found_.empty()) continue;
+      Mover& m = movers_[static_cast<size_t>(SlotOf(*collider, i))];
+      m.seen = stamp_;
+      std::sort(found_.begin(), found_.end(), ByKey<Entry, Entry>);
+      // Merge the two sorted lists: only in the new one began, only in the old one ended.
+      size_t a = 0, b = 0;
+      while (a < m.entries.size() || b < found_.size()) {
+        if (b == found_.size() || (a < m.entries.size() && m.entries[a].key < found_[b].key)) {
+          changes.push_back({false, f, m.entries[a++].trigger});
+        } else if (a == m.entries.size() || found_[b].key < m.entries[a].key) {
+          changes.push_back({true, f, found_[b++].trigger});
+        } else {
+          ++a, ++b;
+        }
+      }
+      overlapCount_ += found_.size();
+      overlapCount_ -= m.entries.size();
+      m.entries.swap(found_);
+    }
+  // Movers no longer among the dynamic bodies without having been told to
+  // end (none should be): their overlaps end here.
+  for (Mover& m : movers_)
+    if (m.fixture && m.seen != stamp_) FreeSlot(m, changes);
 }
 
 void TriggerTree::EndOverlaps(const b2Fixture& fixture, std::vector<Change>& changes) {
-  EndWhere([&](const Overlap& o) { return o.mover == &fixture || o.trigger == &fixture; }, changes);
+  for (Mover& m : movers_) {
+    if (!m.fixture) continue;
+    if (m.fixture == &fixture) {
+      FreeSlot(m, changes);
+      continue;
+    }
+    size_t before = m.entries.size();
+    std::erase_if(m.entries, [&](const Entry& e) {
+      if (e.trigger != &fixture) return false;
+      changes.push_back({false, m.fixture, e.trigger});
+      return true;
+    });
+    overlapCount_ -= before - m.entries.size();
+  }
 }
 
 void TriggerTree::EndOverlaps(const b2Body& body, std::vector<Change>& changes) {
-  EndWhere(
-      [&](const Overlap& o) {
-        return o.mover->GetBody() == &body || o.trigger->GetBody() == &body;
-      },
-      changes);
+  for (Mover& m : movers_) {
+    if (!m.fixture) continue;
+    if (m.fixture->GetBody() == &body) {
+      FreeSlot(m, changes);
+      continue;
+    }
+    size_t before = m.entries.size();
+    std::erase_if(m.entries, [&](const Entry& e) {
+      if (e.trigger->GetBody() != &body) return false;
+      changes.push_back({false, m.fixture, e.trigger});
+      return true;
+    });
+    overlapCount_ -= before - m.entries.size();
+  }
 }
 
 }  // namespace gh

@@ -2,18 +2,20 @@
 // The overlaps of trigger bodies with dynamic bodies, found without Box2D's
 // broad phase.
 //
-// A trigger body is a kinematic or static rigid body whose colliders are all
-// triggers (fish, pickups, zones moved by their transforms). In Box2D's broad
-// phase every move of one would search its neighbours for pairs and reject
-// those with other trigger bodies (two bodies that are not dynamic never
-// touch): a tank of thousands of fish would spend most of its step finding
-// fish-against-fish pairs. Instead their Box2D bodies stay switched off
-// (their fixtures keep shapes and poses, so queries and overlap tests still
-// work) and their fixtures sit in this tree, which the fixtures of dynamic
-// bodies query once per step. The overlaps found are compared with those of
-// the step before; the differences are the begins and ends that Box2D's
-// sensor contacts would have reported, by the same overlap test and the same
-// filter rule, in an order that depends only on the colliders' creation.
+// A trigger body is a kinematic or static body whose colliders are all
+// triggers (fish, pickups, zones moved by their transforms; a lone trigger
+// collider is one too). In Box2D's broad phase every move of one would search
+// its neighbours for pairs and reject those with other trigger bodies (two
+// bodies that are not dynamic never touch): a tank of thousands of fish would
+// spend most of its step finding fish-against-fish pairs. Instead their Box2D
+// bodies stay switched off (their fixtures keep shapes and poses, so queries
+// and overlap tests still work) and their fixtures sit in this tree, which
+// the fixtures of dynamic bodies (movers) query once per step. Each mover
+// keeps the sorted list of trigger fixtures it overlapped at the step
+// before; the differences are the begins and ends that Box2D's sensor
+// contacts would have reported, by the same overlap test and the same filter
+// rule, in an order that depends only on the order of the movers and the
+// creation of the colliders, never on addresses.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,32 +24,42 @@
 
 #include <box2d/b2_dynamic_tree.h>
 
+#include "platform/engine/object.h"
+
 class b2Body;
 class b2Fixture;
 
 namespace gh {
 
+class Collider2D;
+
 class TriggerTree {
  public:
+  TriggerTree();
+
   struct Change {
     bool begin;
     b2Fixture* mover;  // a fixture of a dynamic body
     b2Fixture* trigger;
   };
 
-  // A proxy for a fixture of a trigger body, at its body's pose.
-  int Add(b2Fixture& fixture);
+  // A proxy for fixture `index` of a trigger collider, at its body's pose.
+  // Static ones (a lone collider, a static body) go into a tree of their own:
+  // large still shapes (a screen-sized zone) would make every query of the
+  // moving ones walk down through their huge boxes.
+  int Add(Collider2D& collider, size_t index, bool moving);
   // After the fixture's body moved or its shape changed.
-  void Move(int proxy, b2Fixture& fixture);
+  void Move(int proxy);
   void Remove(int proxy);
   // Forgets every proxy and overlap (the Box2D world is gone).
   void Clear();
 
-  // Finds the overlaps of the movers' fixtures with the trigger fixtures now
-  // and appends what began and ended since the last update.
-  void Update(std::span<b2Body* const> movers, std::vector<Change>& changes);
-  // Ends the overlaps of one fixture, or of every fixture of one body, at
-  // once (before it goes away, is switched off or changes kind).
+  // Finds the overlaps of the movers' fixtures (colliders of dynamic bodies,
+  // in a stable order) with the trigger fixtures now and appends what began
+  // and ended since the last update.
+  void Update(std::span<Collider2D* const> movers, std::vector<Change>& changes);
+  // Ends the overlaps of one fixture (mover or trigger), or of every fixture
+  // of one body, at once: before it goes away, is switched off or changes kind.
   void EndOverlaps(const b2Fixture& fixture, std::vector<Change>& changes);
   void EndOverlaps(const b2Body& body, std::vector<Change>& changes);
 
@@ -56,47 +68,75 @@ class TriggerTree {
   template <class F>
   void Query(const b2AABB& box, F&& visit) const {
     struct Adapter {
-      const b2DynamicTree* tree;
+      const TriggerTree* self;
       std::remove_reference_t<F>* f;
+      int tree = 0;
+      bool proceed = true;
       bool QueryCallback(int proxy) {
-        return (*f)(*static_cast<b2Fixture*>(tree->GetUserData(proxy)));
+        proceed = (*f)(*self->proxies_[static_cast<size_t>(Id(proxy, tree))].fixture);
+        return proceed;
       }
-    } adapter{&*tree_, &visit};
-    tree_->Query(&adapter, box);
+    } adapter{this, &visit};
+    for (; adapter.tree < 2 && adapter.proceed; ++adapter.tree)
+      trees_[adapter.tree]->Query(&adapter, box);
   }
   // Calls hit(b2Fixture&, const b2RayCastInput&) for each trigger fixture
   // whose proxy box meets the ray; hit answers the new maximum fraction.
   template <class F>
   void RayCast(const b2RayCastInput& input, F&& hit) const {
     struct Adapter {
-      const b2DynamicTree* tree;
+      const TriggerTree* self;
       std::remove_reference_t<F>* f;
+      int tree = 0;
+      float maxFraction = 1;
       float RayCastCallback(const b2RayCastInput& in, int proxy) {
-        return (*f)(*static_cast<b2Fixture*>(tree->GetUserData(proxy)), in);
+        float value = (*f)(*self->proxies_[static_cast<size_t>(Id(proxy, tree))].fixture, in);
+        if (value > 0 && value < maxFraction) maxFraction = value;
+        return value;
       }
-    } adapter{&*tree_, &hit};
-    tree_->RayCast(&adapter, input);
+    } adapter{this, &hit};
+    b2RayCastInput in = input;
+    for (; adapter.tree < 2; ++adapter.tree) {
+      adapter.maxFraction = in.maxFraction;
+      trees_[adapter.tree]->RayCast(&adapter, in);
+      in.maxFraction = adapter.maxFraction;  // the second tree only looks nearer
+    }
   }
 
-  size_t overlapCount() const { return overlaps_.size(); }
-  int proxyCount() const { return proxies_; }
+  size_t overlapCount() const { return overlapCount_; }
+  int proxyCount() const { return proxyCount_; }
 
  private:
-  struct Overlap {
-    std::uint64_t moverKey, triggerKey;  // stable order: collider id, fixture index
-    b2Fixture* mover;
+  struct Proxy {
+    b2Fixture* fixture = nullptr;
+    std::uint64_t key = 0;  // collider creation number, fixture index
+    b2AABB box;             // tight box at the last move
+  };
+  struct Entry {
+    std::uint64_t key;
     b2Fixture* trigger;
   };
-  static bool Before(const Overlap& a, const Overlap& b) {
-    return a.moverKey != b.moverKey ? a.moverKey < b.moverKey : a.triggerKey < b.triggerKey;
-  }
-  template <class Gone>
-  void EndWhere(Gone gone, std::vector<Change>& changes);
+  struct Mover {
+    ObjectRef<Collider2D> collider;
+    b2Fixture* fixture = nullptr;  // null: a free slot
+    size_t index = 0;              // which of the collider's fixtures
+    std::uint32_t seen = 0;        // stamp of the last update that found it
+    std::vector<Entry> entries;    // overlapped trigger fixtures, sorted by key
+  };
+  // Proxy ids of both trees in one numbering: tree-local id * 2 + tree.
+  static int Id(int local, int tree) { return local * 2 + tree; }
+  Proxy& ProxyAt(int id) { return proxies_[static_cast<size_t>(id)]; }
+  int SlotOf(Collider2D& collider, size_t index);
+  void FreeSlot(Mover& mover, std::vector<Change>& changes);
 
-  std::optional<b2DynamicTree> tree_{std::in_place};  // remade by Clear
-  int proxies_ = 0;
-  std::vector<Overlap> overlaps_;  // sorted by Before
-  std::vector<Overlap> found_;     // scratch of Update
+  std::optional<b2DynamicTree> trees_[2];  // static, moving; remade by Clear
+  std::vector<Proxy> proxies_;             // by proxy id
+  int proxyCount_ = 0;
+  std::vector<Mover> movers_;
+  std::vector<int> freeSlots_;
+  std::vector<Entry> found_;  // scratch of Update
+  std::uint32_t stamp_ = 0;
+  size_t overlapCount_ = 0;
 };
 
 }  // namespace gh

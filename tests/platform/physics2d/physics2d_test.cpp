@@ -294,6 +294,27 @@ TEST(Physics2D, TriggerBodiesChangeKindAndMoveByVelocity) {
                                                "exit gate", "tenter gate"}));
 }
 
+// A trigger collider without a rigid body (a zone) is kept out of the broad
+// phase as well, and goes back into it when made solid.
+TEST(Physics2D, ALoneTriggerColliderIsATriggerBodyToo) {
+  World world;
+  auto& physics = Physics2DWorld::Of(world);
+  GameObject& zone = world.CreateGameObject("zone");
+  auto& box = zone.AddComponent<BoxCollider2D>();
+  box.SetSize({40, 40});  // screen-sized, as a play-area box is
+  box.SetTrigger(true);
+  GameObject& ball = Ball(world, "ball", {0, 0});
+  auto& rec = ball.AddComponent<Recorder>();
+  Advance(world, 0.05);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"tenter zone"}));
+  EXPECT_EQ(physics.triggerFixtureCount(), 1);
+  EXPECT_EQ(physics.b2()->GetProxyCount(), 1);  // only the ball is in Box2D's tree
+  EXPECT_EQ(physics.OverlapPoint({15, 15}), &box);
+  box.SetTrigger(false);
+  EXPECT_EQ(rec.log.back(), "texit zone");
+  EXPECT_EQ(physics.b2()->GetProxyCount(), 2);
+}
+
 TEST(Physics2D, LayerMatrixFiltersContactsAndQueriesTakeMasks) {
   World world;
   int fishLayer = world.layers().Define("Fish");
