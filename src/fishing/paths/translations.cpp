@@ -17,12 +17,6 @@ const gh::Logger& EngineLog() {
   return log;
 }
 
-// Keeps the world Euler x and y of the transform and sets z.
-void TurnAboutZ(gh::Transform& transform, float heading) {
-  gh::Vec3 e = transform.eulerAngles();
-  transform.SetEulerAngles({e.x, e.y, heading});
-}
-
 // Normalised linear blend from a towards b (along the shorter way round).
 gh::Quat Nlerp(const gh::Quat& a, gh::Quat b, float f) {
   f = std::clamp(f, 0.0f, 1.0f);
@@ -53,9 +47,10 @@ void LinearTranslation::Translate(gh::Transform& transform, float t,
   const gh::Vec3& s = points[0];
   const gh::Vec3& e = points[1];
   float heading = GameUtils::GetRotation(gh::Vec2(e.x - s.x, e.y - s.y));
-  float z = transform.position().z;
-  transform.SetPosition({s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t, z});
-  TurnAboutZ(transform, heading);
+  // Turned about z only: the world Euler x and y stay.
+  transform.SetPositionAndRotation(
+      {s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t, transform.position().z},
+      gh::math::WithEulerZ(transform.rotation(), heading));
 }
 
 void Bezier1Translation::Translate(gh::Transform& transform, float t,
@@ -66,9 +61,9 @@ void Bezier1Translation::Translate(gh::Transform& transform, float t,
   }
   gh::Vec3 p = BezierPoint(points[0], points[1], points[2], t);
   gh::Vec3 d = BezierTangent(points[0], points[1], points[2], t);
-  float z = transform.position().z;
-  transform.SetPosition({p.x, p.y, z});
-  TurnAboutZ(transform, GameUtils::GetRotation(gh::Vec2(d.x, d.y)));
+  transform.SetPositionAndRotation(
+      {p.x, p.y, transform.position().z},
+      gh::math::WithEulerZ(transform.rotation(), GameUtils::GetRotation(gh::Vec2(d.x, d.y))));
 }
 
 float Bezier3Translation::DepthScale(float z) {
@@ -114,7 +109,7 @@ void Bezier3Translation::Translate(gh::Transform& transform, float t,
     float f = fish->SpeedScale() >= 8 ? t : 0.02f;
     for (gh::Transform* part : fish->FishModel())
       part->SetRotation(Nlerp(part->rotation(), target, f));
-    for (gh::Collider2D* c : fish->FishColliders()) TurnAboutZ(c->transform(), heading);
+    for (gh::Collider2D* c : fish->FishColliders()) c->transform().SetEulerZ(heading);
     z = RemapDepth(z);
   }
   transform.SetPosition({p.x, p.y, z});
