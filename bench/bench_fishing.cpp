@@ -1,45 +1,63 @@
-// One frame of a busy fish tank against a bare Box2D world of the same
-// bodies, in the same run.
+// The fish tank at four sizes, each frame against bare Box2D worlds that
+// make exactly the same contacts, all in one run.
 //
-// The scene: the sample farm, 500 fish on looping paths (four in five small
-// fish with one circle, one in five big fish with a box and two circles),
-// 300 bullets bouncing between the four walls, Lua peers answering the hit
-// test (one overlap in 40 is a hit: the fish hears OnHit and a new bullet is
-// fired, as a script would) and every bounce. One frame is one world tick
-// with exactly one physics step: fish updates, bullet updates, transform
-// sync, the step, contact reports and the Lua hooks they call.
+// The scene: the sample farm with N fish on looping curved paths (four in
+// five small fish with one circle, one in five big fish with a box and two
+// circles) and M bullets bouncing between the four walls; Lua peers answer
+// every hook. One frame is one world tick (exactly one physics step): the
+// physics step with its transform sync and contact reports, the Lua hooks
+// they call (OnTriggerFish for each fish a bullet meets, OnCollisionBound
+// for each bounce, OnHit on a hit), fish and bullet updates, and the script
+// firing again for the bullets that hit. Whether a meeting is a hit depends
+// only on the pair (shot number + fish z-order, one in 40), so any world
+// that makes the same contacts removes the same bullets.
 //
-// The bare worlds: the same 500 kinematic sensor bodies moved along the same
-// kind of paths with SetTransform and 300 bullet bodies in four walls, stepped
-// once per iteration, in several set-ups:
-//   Naive      every body collides with every other (bullets with bullets),
-//              bullets flagged as bullets (swept against everything);
-//   Filtered   category/mask bits: bullets meet fish and walls only, fish
-//              and walls meet bullets only; bullets swept against walls only;
-//   StaticFish as Filtered, with the fish as static bodies teleported along
-//              their paths;
-//   NoTOI      as Filtered, with thick box walls and continuous physics off.
-// The scene uses the Filtered set-up (the farm's collision matrix, bullets
-// "Discrete"). Printed at the end: per-frame times, the ratios of the frame
-// to the bare steps, the share of a 16.7 ms frame, and heap allocations per
-// frame of the scene in steady state.
+// The bare worlds are built from the scene at the end of its warm-up (the
+// same fish with the same shapes, paths and path times, the same bullets in
+// flight, the same walls, filters and shot numbers) and then run on their
+// own, doing the same per frame with bare parts: the path arithmetic and
+// SetTransform for each fish, the Box2D step, the per-bullet bookkeeping of
+// which fish it overlaps, the hit rule, and the refiring:
+//   Box2D  every fish a kinematic sensor body in Box2D's broad phase, as a
+//          plain Box2D program would have it;
+//   Tree   the fish in a b2DynamicTree of their own that each bullet
+//          queries once per step, bullets and walls in Box2D (the scene's
+//          own scheme, without the engine around it).
+// Before the timed runs, each bare world is checked against the scene over
+// the same frames: the numbers of fish meetings, hits and bounces must agree.
+//
+// Two tanks: "Sample", the sample farm as shipped (the fish get denser as
+// they get more), and "Scaled", whose camera (and with it walls, paths and
+// seats) grows with the number of fish so that the density stays that of
+// 1000 fish in the sample farm: there the work per object is the same at
+// every size, so the cost per object shows whether anything grows faster
+// than the scene.
+//
+// Printed at the end: per-frame times (medians over the repetitions), the
+// ratios scene / bare, the cost per object and its largest/smallest ratio
+// across the sizes, the share of a 60 Hz frame, and the contact counts.
+//
+// For instruction counts (steadier than seconds on a shared machine):
+//   valgrind --tool=callgrind --toggle-collect=ProfiledFrames
+//     bench/bench_fishing --profile=scene:3000:500:sample:60
+// (or box2d:..., tree:...): builds that world, warms it up, then runs the
+// frames inside ProfiledFrames.
 #include <benchmark/benchmark.h>
-
-#include "ratio_reporter.h"
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <new>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -49,15 +67,21 @@
 #include "fishing/farms/farm_script.h"
 #include "fishing/fishes/fish_script.h"
 #include "fishing/fishing_components.h"
+#include "fishing/game_utils.h"
+#include "fishing/guns/gun_script.h"
 #include "fishing/lua_fishing.h"
 #include "fishing/paths/fish_path_config.h"
 #include "fishing/paths/translations.h"
 #include "platform/engine/world.h"
 #include "platform/lua/bind.h"
+#include "platform/physics2d/collider2d.h"
 #include "platform/physics2d/physics2d_components.h"
+#include "platform/physics2d/physics2d_math.h"
 #include "platform/physics2d/physics2d_world.h"
+#include "platform/physics2d/rigidbody2d.h"
 #include "platform/render/render_components.h"
 #include "platform/render/sprite_renderer.h"
+#include "ratio_reporter.h"
 #include "scripting/delegate_factory_registry.h"
 #include "scripting/injectable_script_lua_peer.h"
 #include "scripting/lua_injectable_script.h"
@@ -90,15 +114,23 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-constexpr int kFish = 500;
-constexpr int kBullets = 300;
 constexpr int kPaths = 20;
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kBulletSpeed = 8;
+constexpr int kHitEvery = 40;
+constexpr int kWarmUpFrames = 120;
+constexpr int kCheckFrames = 120;
 
-// World half extents of the sample tank on a 1334 x 750 screen.
-constexpr float kHalfW = 3.75f * 1334.0f / 750.0f;
-constexpr float kHalfH = 3.75f;
+struct Size {
+  int fish, bullets;
+};
+constexpr Size kSizes[] = {{300, 50}, {1000, 200}, {3000, 500}, {5000, 800}};
+enum class Tank { Sample = 0, Scaled = 1 };
+const char* TankName(Tank t) {
+  return t == Tank::Sample ? "Sample" : "Scaled";
+}
+// Fish per area of the scaled tanks: 1000 fish in the sample farm.
+constexpr int kScaledDensityFish = 1000;
 
 // Closed loops of three curved segments in design units (1024 x 576).
 struct Loop {
@@ -123,23 +155,54 @@ class LoopingFish : public Game::Fishes::Fish2D {
   }
 };
 
+// Each shot gets a peer of its own that knows its number.
 constexpr const char* kPeers = R"lua(
   hits, bounces, tests = 0, 0, 0
   fishPeer = {}
   function fishPeer.OnHit(fish, bullet) hits = hits + 1 end
-  bulletPeer = {}
-  function bulletPeer.OnTriggerFish(bullet, fish)
-    tests = tests + 1
-    return tests % 40 == 0
+  local function bounce(bullet, name) bounces = bounces + 1; return false end
+  function shotPeer(shot)
+    return {
+      OnTriggerFish = function(bullet, fish)
+        tests = tests + 1
+        return (shot + fish.ZOrder) % 40 == 0
+      end,
+      OnCollisionBound = bounce,
+    }
   end
-  function bulletPeer.OnCollisionBound(bullet, name) bounces = bounces + 1; return false end
 )lua";
+
+// The direction a shot leaves its seat in, as the scene's script fires it.
+float ShotRotation(int shot) {
+  return 15.0f + static_cast<float>((shot * 37) % 150);
+}
+
+// What a frame made: for the check that bare worlds make the same contacts.
+struct Tally {
+  long long meetings = 0;  // a bullet starts to overlap a fish it did not overlap
+  long long hits = 0;
+  long long bounces = 0;
+  bool operator==(const Tally&) const = default;
+};
+
+// Bullets touching fish now, and contacts touching now in all.
+struct Touching {
+  int fishBullet = 0;
+  int all = 0;
+};
+int TouchingBox2DContacts(b2World& w) {
+  int n = 0;
+  for (b2Contact* c = w.GetContactList(); c; c = c->GetNext()) n += c->IsTouching();
+  return n;
+}
+
+// ---- the scene ----------------------------------------------------------
 
 class Scene {
  public:
-  Scene() {
+  Scene(Size size, Tank tank) : size_(size) {
     world.application().screen = {1334, 750, 320};
-    world.mutableTime().fixedDeltaTime = kStep;  // one step per frame
+    world.mutableTime().fixedDeltaTime = kFrame;  // one physics step per frame
     auto& r = world.components();
     gh::RegisterPhysics2DComponents(r);
     gh::RegisterRenderComponents(r);
@@ -159,6 +222,17 @@ class Scene {
         if (c["type"] == "FishScript") c["fields"]["DelegateTypeName"] = "Bench.LoopingFish";
       world.templates().Add(t["name"], t);
     }
+    nlohmann::json farmTemplate = *world.templates().Find("FishFarm");
+    if (tank == Tank::Scaled) {
+      float grow = std::sqrt(static_cast<float>(size.fish) / kScaledDensityFish);
+      for (auto& child : farmTemplate["children"])
+        if (child["name"] == "Camera") {
+          auto& fields = child["components"][0]["fields"];
+          fields["orthographicSize"] = fields["orthographicSize"].get<float>() * grow;
+        }
+    }
+    farmTemplate["name"] = "BenchFarm";
+    world.templates().Add("BenchFarm", farmTemplate);
 
     lua_State* L = lua.L();
     lua_pushlightuserdata(L, &world);
@@ -186,25 +260,24 @@ class Scene {
                                      0);
       Game::FishPathConfig::EndPush(false, false);
     }
-    farm = Game::FarmFactory::CreateFarm("FishFarm");
-    // Stepped by the frame below (right after the fixed-step pass, where the
-    // world would step it) so that the step's share can be timed.
+    farm = Game::FarmFactory::CreateFarm("BenchFarm");
     physics = &gh::Physics2DWorld::Of(world);
-    physics->SetAutoSimulation(false);
     farm->SetSeats({{200, 30}, {667, 30}, {1134, 30}, {667, 720}});
     for (int s = 0; s < 4; ++s) farm->SetGun(s, "Gun");
+    Game::FarmFactory::PrepareBullet("Bullet", size.bullets);
 
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> pass(0, 30000);
-    for (int i = 0; i < kFish; ++i) {
+    for (int i = 0; i < size.fish; ++i) {
       const char* prefab = i % 5 == 0 ? "LoopFishBig" : "LoopFishSmall";
       farm->CreateFish(prefab, Peer("fishPeer"), i % kPaths + 1, 2, 0,
                        Game::FarmScript::NowD() - pass(rng), std::numeric_limits<float>::max());
     }
     TopUpBullets();
-    for (int i = 0; i < 120; ++i) Frame();  // settle: pools warm, contacts made
   }
   ~Scene() { Game::InjectableScriptLuaPeer::InitWithLuaState(nullptr); }
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
 
   gh::lua::TableRef Peer(const char* global) {
     lua_getglobal(lua.L(), global);
@@ -212,292 +285,675 @@ class Scene {
     lua_pop(lua.L(), 1);
     return t;
   }
+  gh::lua::TableRef ShotPeer(int shot) {
+    lua_State* L = lua.L();
+    lua_getglobal(L, "shotPeer");
+    lua_pushinteger(L, shot);
+    lua_call(L, 1, 1);
+    gh::lua::TableRef t = gh::lua::TableRef::FromStack(L, -1);
+    lua_pop(L, 1);
+    return t;
+  }
 
   void TopUpBullets() {
     int flying = farm->BulletParent->transform().childCount();
-    for (; flying < kBullets; ++flying) {
+    for (; flying < size_.bullets; ++flying) {
       ++fired;
-      float rotation = 15.0f + static_cast<float>((fired * 37) % 150);
-      farm->FireBullet(fired % 3, "Bullet", Peer("bulletPeer"), rotation, kBulletSpeed);
+      farm->FireBullet(fired % 3, "Bullet", ShotPeer(fired), ShotRotation(fired), kBulletSpeed);
+      if (recordShots)
+        shotOf[farm->BulletParent->transform().GetChild(flying)->gameObject().InstanceId()] = fired;
     }
   }
 
   void Frame() {
-    auto t0 = std::chrono::steady_clock::now();
-    physics->Step(kStep);  // transform sync, Box2D, contact reports and their Lua hooks
-    auto t1 = std::chrono::steady_clock::now();
-    world.Tick(kStep);  // fish and bullet updates, routines, tweens
-    TopUpBullets();     // the scripts fire again for the bullets that hit
-    stepSeconds += std::chrono::duration<double>(t1 - t0).count();
+    world.Tick(kFrame);  // physics step and its hooks, fish and bullet updates
+    TopUpBullets();      // the script fires again for the bullets that hit
   }
 
-  int FishCount() const { return farm->FishParent->transform().childCount(); }
-  // Bullets that left the tank (none should).
-  int BulletsOutside() const {
-    int n = 0;
-    for (gh::Transform* t : farm->BulletParent->transform().children()) {
-      gh::Vec3 p = t->position();
-      n += std::fabs(p.x) > kHalfW + 0.2f || std::fabs(p.y) > kHalfH + 0.2f;
-    }
-    return n;
+  double LuaNumber(const char* global) {
+    lua_getglobal(lua.L(), global);
+    double v = lua_tonumber(lua.L(), -1);
+    lua_pop(lua.L(), 1);
+    return v;
   }
+  Tally Totals() {
+    return {static_cast<long long>(LuaNumber("tests")), static_cast<long long>(LuaNumber("hits")),
+            static_cast<long long>(LuaNumber("bounces"))};
+  }
+  Touching TouchingNow() const {
+    int box2d = TouchingBox2DContacts(*physics->b2());
+    int all = physics->contactCount() - physics->b2()->GetContactCount() + box2d;
+    return {all - box2d, all};
+  }
+  int FishCount() const { return farm->FishParent->transform().childCount(); }
   int BulletCount() const { return farm->BulletParent->transform().childCount(); }
 
+  Size size_;
   gh::World world;
   gh::lua::State lua;
   Game::FarmScript* farm = nullptr;
   gh::Physics2DWorld* physics = nullptr;
   int fired = 0;
-  double stepSeconds = 0;
+  // Bullet object -> its shot number, until the bare worlds are made from the scene.
+  bool recordShots = true;
+  std::map<std::uint64_t, int> shotOf;
 };
 
-Scene& TheScene() {
-  static Scene* scene = new Scene();
-  return *scene;
+// ---- bare worlds ----------------------------------------------------------
+
+// A fixture's shape, filter and material, copied from the scene.
+struct FixtureCopy {
+  std::unique_ptr<b2Shape> shape;
+  b2Filter filter;
+  bool sensor = false;
+  float friction = 0, restitution = 0, threshold = 0, density = 0;
+};
+FixtureCopy CopyFixture(const b2Fixture& f) {
+  FixtureCopy c;
+  switch (f.GetType()) {
+    case b2Shape::e_circle:
+      c.shape = std::make_unique<b2CircleShape>(*static_cast<const b2CircleShape*>(f.GetShape()));
+      break;
+    case b2Shape::e_polygon:
+      c.shape = std::make_unique<b2PolygonShape>(*static_cast<const b2PolygonShape*>(f.GetShape()));
+      break;
+    default:
+      c.shape = std::make_unique<b2EdgeShape>(*static_cast<const b2EdgeShape*>(f.GetShape()));
+      break;
+  }
+  c.filter = f.GetFilterData();
+  c.sensor = f.IsSensor();
+  c.friction = f.GetFriction();
+  c.restitution = f.GetRestitution();
+  c.threshold = f.GetRestitutionThreshold();
+  c.density = f.GetDensity();
+  return c;
+}
+b2Fixture* Recreate(b2Body& body, const FixtureCopy& c) {
+  b2FixtureDef def;
+  def.shape = c.shape.get();
+  def.filter = c.filter;
+  def.isSensor = c.sensor;
+  def.friction = c.friction;
+  def.restitution = c.restitution;
+  def.restitutionThreshold = c.threshold;
+  def.density = c.density;
+  return body.CreateFixture(&def);
 }
 
-void BM_FishSceneFrame(benchmark::State& state) {
-  Scene& s = TheScene();
+// A fish as the bare worlds move it: its path, where it is on it, its shapes.
+struct BareFish {
+  Game::SharedFishPath paths;
+  int index = 0;
+  float time = 0;
+  int zOrder = 0;
+  std::vector<FixtureCopy> fixtures;
+  b2Body* body = nullptr;     // Box2D world
+  std::vector<int> proxies;   // tree
+  std::vector<b2AABB> boxes;  // tree: tight boxes at the last move
+  b2Transform xf;             // tree
+  // The scene's fish step: path time, looping segments, the flat curve,
+  // the heading turned into the body's angle.
+  void Advance(float dt) {
+    const Game::FishPathArray& p = *paths;
+    time += dt;
+    while (time > p[static_cast<size_t>(index)].Duration) {
+      float previous = p[static_cast<size_t>(index)].Duration;
+      index = (index + 1) % static_cast<int>(p.size());
+      time -= previous;
+    }
+    const Game::FishPath& s = p[static_cast<size_t>(index)];
+    float t = std::clamp(time / s.Duration, 0.0f, 1.0f);
+    gh::Vec3 at = Game::Transilations::BezierPoint(s.StartPoint, s.EndedPoint, s.CtrlPoint, t);
+    gh::Vec3 d = Game::Transilations::BezierTangent(s.StartPoint, s.EndedPoint, s.CtrlPoint, t);
+    float heading = Game::GameUtils::GetRotation(gh::Vec2(d.x, d.y));
+    // The angle the scene's body gets from the fish's flat rotation (under
+    // untouched parents: normalised once on the way into the local pose).
+    gh::Quat q = glm::normalize(gh::math::WithEulerZ(gh::math::kIdentity, heading));
+    xf.Set(b2Vec2(at.x, at.y), gh::ZAngleRadians(q));
+  }
+};
+
+struct BareBullet {
+  int shot = 0;
+  bool flying = false;
+  std::vector<std::pair<int, int>> overlapping;  // fish index, fixtures overlapping
+  b2Body* body = nullptr;
+};
+
+// What the two bare worlds share: walls, bullets, the hit rule, refiring.
+class BareBase {
+ public:
+  explicit BareBase(Scene& scene) : world_(b2Vec2(0, 0)), size_(scene.size_), fired_(scene.fired) {
+    gh::Physics2DWorld& physics = *scene.physics;
+    world_.SetContinuousPhysics(physics.continuousPhysics());
+    world_.SetGravity(gh::ToB2(physics.gravity()));
+    for (gh::GameObject* wall : {scene.farm->BoundsUp, scene.farm->BoundsDown,
+                                 scene.farm->BoundsLeft, scene.farm->BoundsRight}) {
+      b2Body* source = wall->GetComponent<gh::Rigidbody2D>()->body();
+      b2BodyDef def;
+      def.position = source->GetPosition();
+      def.angle = source->GetAngle();
+      b2Body* body = world_.CreateBody(&def);
+      for (const b2Fixture* f = source->GetFixtureList(); f; f = f->GetNext()) {
+        walls_.push_back(CopyFixture(*f));
+        Recreate(*body, walls_.back());
+      }
+    }
+    for (gh::Transform* t : scene.farm->BulletParent->transform().children()) {
+      auto* script = t->gameObject().GetComponent<Game::BulletScript>();
+      b2Body* source = script->RigidBody()->body();
+      if (!bulletFixture_.shape) bulletFixture_ = CopyFixture(*source->GetFixtureList());
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.position = source->GetPosition();
+      def.angle = source->GetAngle();
+      def.linearVelocity = source->GetLinearVelocity();
+      def.fixedRotation = source->IsFixedRotation();
+      def.gravityScale = source->GetGravityScale();
+      def.linearDamping = source->GetLinearDamping();
+      def.angularDamping = source->GetAngularDamping();
+      def.userData.pointer = bullets_.size() + 1;
+      BareBullet b;
+      b.shot = scene.shotOf.at(t->gameObject().InstanceId());
+      b.flying = true;
+      b.body = world_.CreateBody(&def);
+      Recreate(*b.body, bulletFixture_);
+      bullets_.push_back(std::move(b));
+    }
+    // Where the script fires from: the muzzle of a seat's gun, as the farm computes it.
+    for (int s = 0; s < 3; ++s) {
+      gh::Transform& seat = *scene.farm->Seats[static_cast<size_t>(s)];
+      auto* gun = seat.GetChild(0)->gameObject().GetComponent<Game::GunScript>();
+      seatCenter_[s] = gh::Vec2(gun->transform().position());
+      fireRadius_[s] = gun->FireRadius * scene.farm->WorldScale();
+    }
+    for (gh::Transform* t : scene.farm->FishParent->transform().children()) {
+      auto* fish = t->gameObject().GetComponent<Game::FishScript>();
+      BareFish f;
+      f.paths = fish->Paths();
+      f.index = fish->PathIndex();
+      f.time = fish->PathMoveTime();
+      f.zOrder = fish->ZOrder();
+      for (const b2Fixture* x = fish->RigidBody()->body()->GetFixtureList(); x; x = x->GetNext())
+        f.fixtures.push_back(CopyFixture(*x));
+      f.Advance(0);
+      fish_.push_back(std::move(f));
+    }
+  }
+  virtual ~BareBase() = default;
+
+  virtual void Frame() = 0;
+  virtual Touching TouchingNow() = 0;
+  const Tally& totals() const { return tally_; }
+  b2World& world() { return world_; }
+
+ protected:
+  // A bullet starts or stops overlapping one fixture of a fish: the scene's
+  // bookkeeping (a fish is offered once while any of its shapes overlaps)
+  // and the hit rule.
+  void Enter(int bulletIndex, int fishIndex) {
+    BareBullet& b = bullets_[static_cast<size_t>(bulletIndex)];
+    if (!b.flying) return;
+    for (auto& [fish, count] : b.overlapping)
+      if (fish == fishIndex) {
+        ++count;
+        return;
+      }
+    b.overlapping.emplace_back(fishIndex, 1);
+    ++tally_.meetings;
+    if ((b.shot + fish_[static_cast<size_t>(fishIndex)].zOrder) % kHitEvery == 0) {
+      ++tally_.hits;
+      Remove(b);
+    }
+  }
+  void Exit(int bulletIndex, int fishIndex) {
+    BareBullet& b = bullets_[static_cast<size_t>(bulletIndex)];
+    auto it = std::find_if(b.overlapping.begin(), b.overlapping.end(),
+                           [&](const auto& e) { return e.first == fishIndex; });
+    if (it == b.overlapping.end()) return;
+    if (it->second > 1)
+      --it->second;
+    else
+      b.overlapping.erase(it);
+  }
+  void Bounce(int bulletIndex) {
+    if (bullets_[static_cast<size_t>(bulletIndex)].flying) ++tally_.bounces;
+  }
+  virtual void Remove(BareBullet& b) {
+    b.flying = false;
+    b.overlapping.clear();
+    removed_.push_back(&b);
+  }
+  // The script fires again for each bullet that hit, from the next seat.
+  void Refire() {
+    for (BareBullet* b : removed_) {
+      ++fired_;
+      float rotation = ShotRotation(fired_);
+      gh::Vec2 d = Game::GameUtils::GetDirection(rotation);
+      int seat = fired_ % 3;
+      gh::Vec2 muzzle = seatCenter_[seat] + d * fireRadius_[seat];
+      b->shot = fired_;
+      b->flying = true;
+      gh::Vec2 v = d * kBulletSpeed;
+      b->body->SetTransform(gh::ToB2(muzzle), Game::GameUtils::GetRotation(v) * gh::math::kDeg2Rad);
+      b->body->SetLinearVelocity(gh::ToB2(v));
+      b->body->SetEnabled(true);
+    }
+    removed_.clear();
+  }
+
+  b2World world_;
+  Size size_;
+  int fired_;
+  std::vector<FixtureCopy> walls_;
+  FixtureCopy bulletFixture_;
+  std::vector<BareBullet> bullets_;
+  std::vector<BareFish> fish_;
+  std::vector<BareBullet*> removed_;
+  gh::Vec2 seatCenter_[3];
+  float fireRadius_[3] = {0, 0, 0};
+  Tally tally_;
+};
+
+// Every fish a kinematic sensor body in Box2D's broad phase.
+class BareBox2D : public BareBase, public b2ContactListener {
+ public:
+  explicit BareBox2D(Scene& scene) : BareBase(scene) {
+    for (size_t i = 0; i < fish_.size(); ++i) {
+      BareFish& f = fish_[i];
+      b2BodyDef def;
+      def.type = b2_kinematicBody;
+      def.position = f.xf.p;
+      def.angle = f.xf.q.GetAngle();
+      def.userData.pointer = kFishTag | i;
+      f.body = world_.CreateBody(&def);
+      for (const FixtureCopy& c : f.fixtures) Recreate(*f.body, c);
+    }
+    world_.SetContactListener(this);
+  }
+
+  void Frame() override {
+    world_.Step(kFrame, 8, 3);
+    // Fish meetings before bounces, as the scene reports them; the ends that
+    // switching a hit bullet off causes change nothing and are not kept.
+    std::stable_partition(events_.begin(), events_.end(),
+                          [](const Event& e) { return e.fish >= 0; });
+    listening_ = false;
+    for (const auto& [begin, bullet, fish] : events_) {
+      if (fish < 0)
+        Bounce(bullet);
+      else if (begin)
+        Enter(bullet, fish);
+      else
+        Exit(bullet, fish);
+    }
+    listening_ = true;
+    events_.clear();
+    for (BareFish& f : fish_) {
+      f.Advance(kFrame);
+      f.body->SetTransform(f.xf.p, f.xf.q.GetAngle());
+    }
+    Refire();
+  }
+  Touching TouchingNow() override {
+    Touching t;
+    for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext())
+      if (c->IsTouching()) {
+        ++t.all;
+        t.fishBullet += c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+      }
+    return t;
+  }
+
+  void BeginContact(b2Contact* c) override { Note(c, true); }
+  void EndContact(b2Contact* c) override { Note(c, false); }
+
+ private:
+  static constexpr uintptr_t kFishTag = uintptr_t{1} << 40;
+  void Note(b2Contact* c, bool begin) {
+    if (!listening_) return;
+    uintptr_t a = c->GetFixtureA()->GetBody()->GetUserData().pointer;
+    uintptr_t b = c->GetFixtureB()->GetBody()->GetUserData().pointer;
+    if (a == 0 || (a & kFishTag)) std::swap(a, b);  // a: the bullet (walls have 0)
+    if (a == 0 || (a & kFishTag)) return;
+    int bullet = static_cast<int>(a - 1);
+    if (b & kFishTag)
+      events_.push_back({begin, bullet, static_cast<int>(b & ~kFishTag)});
+    else if (begin)
+      events_.push_back({true, bullet, -1});
+  }
+  void Remove(BareBullet& b) override {
+    BareBase::Remove(b);
+    b.body->SetEnabled(false);  // as the scene's pool does, ending its contacts
+  }
+  struct Event {
+    bool begin;
+    int bullet, fish;
+  };
+  std::vector<Event> events_;
+  bool listening_ = true;
+};
+
+// The fish in a tree of their own, queried by each bullet once per step.
+class BareTree : public BareBase, public b2ContactListener {
+ public:
+  explicit BareTree(Scene& scene) : BareBase(scene) {
+    for (size_t i = 0; i < fish_.size(); ++i) {
+      BareFish& f = fish_[i];
+      for (size_t k = 0; k < f.fixtures.size(); ++k) {
+        f.boxes.push_back(BoxOf(f, k));
+        f.proxies.push_back(tree_.CreateProxy(f.boxes.back(), reinterpret_cast<void*>(i << 8 | k)));
+      }
+    }
+    world_.SetContactListener(this);
+  }
+
+  void Frame() override {
+    FindOverlaps();  // at the poses the step starts from, as Box2D's own sensors
+    world_.Step(kFrame, 8, 3);
+    // Reported after the step: fish meetings, then bounces.
+    for (const Overlap& o : ended_) Exit(o.bullet, o.fixture >> 8);
+    for (const Overlap& o : began_) Enter(o.bullet, o.fixture >> 8);
+    ended_.clear();
+    began_.clear();
+    for (int bullet : bounces_) Bounce(bullet);
+    bounces_.clear();
+    for (BareFish& f : fish_) {
+      f.Advance(kFrame);
+      for (size_t k = 0; k < f.proxies.size(); ++k) {
+        b2AABB box = BoxOf(f, k);
+        tree_.MoveProxy(f.proxies[k], box, box.GetCenter() - f.boxes[k].GetCenter());
+        f.boxes[k] = box;
+      }
+    }
+    Refire();
+  }
+  Touching TouchingNow() override {
+    int box2d = TouchingBox2DContacts(world_);
+    return {static_cast<int>(overlaps_.size()), static_cast<int>(overlaps_.size()) + box2d};
+  }
+
+  void BeginContact(b2Contact* c) override {
+    uintptr_t a = c->GetFixtureA()->GetBody()->GetUserData().pointer;
+    uintptr_t b = c->GetFixtureB()->GetBody()->GetUserData().pointer;
+    if (a + b > 0) bounces_.push_back(static_cast<int>(a + b - 1));  // a bullet and a wall
+  }
+
+  bool QueryCallback(int proxy) {
+    auto key = reinterpret_cast<uintptr_t>(tree_.GetUserData(proxy));
+    BareFish& f = fish_[key >> 8];
+    if (!b2TestOverlap(query_.box, f.boxes[key & 0xff])) return true;  // tight boxes first
+    const FixtureCopy& c = f.fixtures[key & 0xff];
+    const b2Filter& a = query_.filter;
+    if ((a.maskBits & c.filter.categoryBits) == 0 || (a.categoryBits & c.filter.maskBits) == 0)
+      return true;
+    if (b2TestOverlap(query_.shape, 0, c.shape.get(), 0, query_.xf, f.xf))
+      found_.push_back({query_.bullet, static_cast<int>(key)});
+    return true;
+  }
+
+ private:
+  static b2AABB BoxOf(const BareFish& f, size_t k) {
+    b2AABB box;
+    f.fixtures[k].shape->ComputeAABB(&box, f.xf, 0);
+    return box;
+  }
+  // Bullet index and fish fixture key; kept sorted.
+  struct Overlap {
+    int bullet, fixture;
+    auto operator<=>(const Overlap&) const = default;
+  };
+  void FindOverlaps() {
+    found_.clear();
+    for (size_t i = 0; i < bullets_.size(); ++i) {
+      BareBullet& b = bullets_[i];
+      if (!b.flying) continue;
+      b2Fixture* f = b.body->GetFixtureList();
+      query_ = {static_cast<int>(i), f->GetShape(), b.body->GetTransform(), f->GetFilterData(), {}};
+      f->GetShape()->ComputeAABB(&query_.box, query_.xf, 0);
+      tree_.Query(this, query_.box);
+    }
+    std::sort(found_.begin(), found_.end());
+    std::set_difference(overlaps_.begin(), overlaps_.end(), found_.begin(), found_.end(),
+                        std::back_inserter(ended_));
+    std::set_difference(found_.begin(), found_.end(), overlaps_.begin(), overlaps_.end(),
+                        std::back_inserter(began_));
+    overlaps_.swap(found_);
+  }
+  void Remove(BareBullet& b) override {
+    BareBase::Remove(b);
+    b.body->SetEnabled(false);
+    int index = static_cast<int>(&b - bullets_.data());
+    std::erase_if(overlaps_, [&](const Overlap& o) { return o.bullet == index; });
+  }
+
+  struct Query {
+    int bullet = 0;
+    const b2Shape* shape = nullptr;
+    b2Transform xf;
+    b2Filter filter;
+    b2AABB box;
+  } query_;
+  b2DynamicTree tree_;
+  std::vector<Overlap> overlaps_, found_, began_, ended_;
+  std::vector<int> bounces_;
+};
+
+// ---- the runs -------------------------------------------------------------
+//
+// The fish engine keeps process-wide state (the factory bound to one scene,
+// the current farm, the Lua peer hook), so one process holds one scene: a
+// run of this program without --fish_size runs itself once per size and
+// tank, each child timing its scene and the two bare worlds interleaved,
+// and prints the table of all of them at the end.
+
+struct Variant {
+  Size size;
+  Tank tank;
+  std::unique_ptr<Scene> scene;
+  std::unique_ptr<BareBox2D> box2d;
+  std::unique_ptr<BareTree> tree;
+  bool checked = false;
+};
+Variant* g_variant = nullptr;
+
+// The bare worlds start from the scene before its first step (no contact
+// yet), then all three run the same frames: warm-up (pools, contacts), then
+// the check that they make the same contacts.
+std::unique_ptr<Variant> MakeVariant(Size size, Tank tank) {
+  auto v = std::make_unique<Variant>();
+  v->size = size;
+  v->tank = tank;
+  v->scene = std::make_unique<Scene>(size, tank);
+  v->box2d = std::make_unique<BareBox2D>(*v->scene);
+  v->tree = std::make_unique<BareTree>(*v->scene);
+  v->scene->recordShots = false;
+  v->scene->shotOf.clear();
+  long long touching[3] = {0, 0, 0};
+  for (int i = 0; i < kWarmUpFrames + kCheckFrames; ++i) {
+    v->scene->Frame(), v->box2d->Frame(), v->tree->Frame();
+    touching[0] += v->scene->TouchingNow().all;
+    touching[1] += v->box2d->TouchingNow().all;
+    touching[2] += v->tree->TouchingNow().all;
+  }
+  Tally scene = v->scene->Totals();
+  auto show = [](const char* what, const Tally& t, long long touched) {
+    std::fprintf(stderr, "  %-6s contacts %lld, fish met %lld, hits %lld, bounces %lld\n", what,
+                 touched, t.meetings, t.hits, t.bounces);
+  };
+  std::fprintf(stderr, "%d fish, %d bullets, %s tank, %d frames (touching contacts summed):\n",
+               size.fish, size.bullets, TankName(tank), kWarmUpFrames + kCheckFrames);
+  show("scene", scene, touching[0]);
+  show("Box2D", v->box2d->totals(), touching[1]);
+  show("Tree", v->tree->totals(), touching[2]);
+  auto same = [&](const Tally& t, long long touched) {
+    return touched == touching[0] && t.hits == scene.hits && t.bounces == scene.bounces;
+  };
+  v->checked = same(v->box2d->totals(), touching[1]) && same(v->tree->totals(), touching[2]);
+  if (!v->checked) std::fprintf(stderr, "  NOT THE SAME CONTACTS\n");
+  return v;
+}
+
+void Counters(benchmark::State& state, const Variant& v, Touching t) {
+  state.counters["objects"] = v.size.fish + v.size.bullets;
+  state.counters["touching"] = t.all;
+  state.counters["fish_bullet"] = t.fishBullet;
+  state.counters["same_contacts"] = v.checked;
+}
+
+void BM_Scene(benchmark::State& state) {
+  Variant& v = *g_variant;
+  Scene& s = *v.scene;
   long long allocations = 0, frames = 0;
-  s.stepSeconds = 0;
-  int firedBefore = s.fired;
   for (auto _ : state) {
     long long before = g_allocations.load();
     s.Frame();
     allocations += g_allocations.load() - before;
     ++frames;
   }
+  Counters(state, v, s.TouchingNow());
   state.counters["fish"] = s.FishCount();
   state.counters["bullets"] = s.BulletCount();
-  state.counters["outside"] = s.BulletsOutside();
   state.counters["allocs/frame"] =
       frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
-  state.counters["contacts"] = gh::Physics2DWorld::Of(s.world).contactCount();
-  state.counters["fired/frame"] =
-      frames ? static_cast<double>(s.fired - firedBefore) / static_cast<double>(frames) : 0;
-  state.counters["step_ms"] = frames ? s.stepSeconds * 1000 / static_cast<double>(frames) : 0;
-}
-BENCHMARK(BM_FishSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// ---- bare Box2D ---------------------------------------------------------
-
-enum class Setup { Naive, Filtered, StaticFish, NoTOI };
-
-constexpr uint16_t kFishBits = 1, kBulletBits = 2, kWallBits = 4;
-
-b2Filter Filter(uint16_t category, uint16_t mask) {
-  b2Filter f;
-  f.categoryBits = category;
-  f.maskBits = mask;
-  return f;
 }
 
-class BareWorld {
- public:
-  explicit BareWorld(Setup setup) : world_(b2Vec2(0, 0)), setup_(setup) {
-    bool filtered = setup != Setup::Naive;
-    world_.SetContinuousPhysics(setup != Setup::NoTOI);
-
-    b2BodyDef wallDef;
-    b2Body* walls = world_.CreateBody(&wallDef);
-    b2FixtureDef wf;
-    wf.restitution = 1;
-    wf.friction = 0;
-    if (filtered) wf.filter = Filter(kWallBits, kBulletBits);
-    if (setup == Setup::NoTOI) {
-      b2PolygonShape box;
-      const float t = 1.0f;  // thick enough for a bullet's step
-      box.SetAsBox(kHalfW + t, t, b2Vec2(0, kHalfH + t), 0);
-      wf.shape = &box;
-      walls->CreateFixture(&wf);
-      box.SetAsBox(kHalfW + t, t, b2Vec2(0, -kHalfH - t), 0);
-      walls->CreateFixture(&wf);
-      box.SetAsBox(t, kHalfH + t, b2Vec2(kHalfW + t, 0), 0);
-      walls->CreateFixture(&wf);
-      box.SetAsBox(t, kHalfH + t, b2Vec2(-kHalfW - t, 0), 0);
-      walls->CreateFixture(&wf);
-    } else {
-      b2EdgeShape edge;
-      const b2Vec2 c[4] = {
-          {-kHalfW, -kHalfH}, {kHalfW, -kHalfH}, {kHalfW, kHalfH}, {-kHalfW, kHalfH}};
-      for (int i = 0; i < 4; ++i) {
-        edge.SetTwoSided(c[i], c[(i + 1) % 4]);
-        wf.shape = &edge;
-        walls->CreateFixture(&wf);
-      }
-    }
-
-    auto loops = MakeLoops();
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> pass(0, 30);
-    const float scale = 2 * 3.75f / 576.0f;
-    for (int i = 0; i < kFish; ++i) {
-      const Loop& l = loops[static_cast<size_t>(i % kPaths)];
-      Fish f;
-      auto world = [&](gh::Vec2 p) {
-        return gh::Vec3((p.x - 512) * scale, (p.y - 288) * scale, 0);
-      };
-      auto mid = [](gh::Vec2 p, gh::Vec2 q) { return (p + q) * 0.5f + gh::Vec2(40, -30); };
-      f.segments = {{world(l.a), world(l.b), world(mid(l.a, l.b))},
-                    {world(l.b), world(l.c), world(mid(l.b, l.c))},
-                    {world(l.c), world(l.a), world(mid(l.c, l.a))}};
-      f.duration = l.duration;
-      f.time = pass(rng);
-      b2BodyDef def;
-      def.type = setup == Setup::StaticFish ? b2_staticBody : b2_kinematicBody;
-      f.body = world_.CreateBody(&def);
-      b2FixtureDef ff;
-      ff.isSensor = true;
-      if (filtered) ff.filter = Filter(kFishBits, kBulletBits);
-      if (i % 5 == 0) {
-        b2PolygonShape box;
-        box.SetAsBox(0.3f, 0.6f);
-        ff.shape = &box;
-        f.body->CreateFixture(&ff);
-        b2CircleShape head;
-        head.m_radius = 0.3f;
-        head.m_p.Set(0, 0.5f);
-        ff.shape = &head;
-        f.body->CreateFixture(&ff);
-        head.m_radius = 0.25f;
-        head.m_p.Set(0, -0.6f);
-        f.body->CreateFixture(&ff);
-      } else {
-        b2CircleShape c;
-        c.m_radius = 0.25f;
-        ff.shape = &c;
-        f.body->CreateFixture(&ff);
-      }
-      fish_.push_back(f);
-    }
-    MoveFish(0);
-
-    // Fired as the scene fires them: from the three lower seats, fanned out.
-    for (int i = 1; i <= kBullets; ++i) {
-      const float seatX[3] = {(200 - 667) * 0.01f, 0.0f, (1134 - 667) * 0.01f};
-      float rotation = (15.0f + static_cast<float>((i * 37) % 150)) * 3.1415927f / 180.0f;
-      b2Vec2 dir(std::cos(rotation), std::sin(rotation));
-      b2BodyDef def;
-      def.type = b2_dynamicBody;
-      def.bullet = setup == Setup::Naive;
-      def.fixedRotation = true;
-      def.position.Set(seatX[i % 3] + 0.6f * dir.x, (30 - 375) * 0.01f + 0.6f * dir.y);
-      def.linearVelocity = kBulletSpeed * dir;
-      b2Body* body = world_.CreateBody(&def);
-      b2CircleShape c;
-      c.m_radius = 0.08f;
-      b2FixtureDef bf;
-      bf.shape = &c;
-      bf.density = 1;
-      bf.friction = 0;
-      bf.restitution = 1;
-      bf.restitutionThreshold = 0;  // as in the scene: grazing bullets bounce too
-      if (filtered) bf.filter = Filter(kBulletBits, kFishBits | kWallBits);
-      body->CreateFixture(&bf);
-      bullets_.push_back(body);
-    }
-    for (int i = 0; i < 120; ++i) Step();
-  }
-
-  void Step() {
-    MoveFish(kStep);
-    Refire();
-    world_.Step(kStep, 8, 3);
-  }
-  int contacts() const { return world_.GetContactCount(); }
-
- private:
-  struct Fish {
-    std::vector<std::array<gh::Vec3, 3>> segments;
-    float duration = 0;
-    float time = 0;
-    b2Body* body = nullptr;
-  };
-  void MoveFish(float dt) {
-    for (Fish& f : fish_) {
-      f.time = std::fmod(f.time + dt, f.duration * 3);
-      int s = static_cast<int>(f.time / f.duration);
-      float t = (f.time - static_cast<float>(s) * f.duration) / f.duration;
-      const auto& p = f.segments[static_cast<size_t>(s)];
-      gh::Vec3 at = Game::Transilations::BezierPoint(p[0], p[1], p[2], t);
-      gh::Vec3 d = Game::Transilations::BezierTangent(p[0], p[1], p[2], t);
-      f.body->SetTransform(b2Vec2(at.x, at.y), std::atan2(-d.x, d.y));
-    }
-  }
-
-  // As in the scene, where about 2.5 bullets a frame hit and are fired
-  // again: that many bullets go back to a seat with a new direction.
-  void Refire() {
-    refireCredit_ += 2.5f;
-    for (; refireCredit_ >= 1; refireCredit_ -= 1) {
-      ++fired_;
-      const float seatX[3] = {(200 - 667) * 0.01f, 0.0f, (1134 - 667) * 0.01f};
-      float rotation = (15.0f + static_cast<float>((fired_ * 37) % 150)) * 3.1415927f / 180.0f;
-      b2Vec2 dir(std::cos(rotation), std::sin(rotation));
-      b2Body* b = bullets_[static_cast<size_t>(fired_) % bullets_.size()];
-      b->SetTransform(b2Vec2(seatX[fired_ % 3] + 0.6f * dir.x, (30 - 375) * 0.01f + 0.6f * dir.y),
-                      0);
-      b->SetLinearVelocity(kBulletSpeed * dir);
-    }
-  }
-
-  b2World world_;
-  Setup setup_;
-  std::vector<Fish> fish_;
-  std::vector<b2Body*> bullets_;
-  float refireCredit_ = 0;
-  int fired_ = 0;
-};
-
-template <Setup S>
-void BM_BareBox2DStep(benchmark::State& state) {
-  static BareWorld* world = new BareWorld(S);
-  for (auto _ : state) world->Step();
-  state.counters["contacts"] = world->contacts();
+template <class Bare>
+void BM_Bare(benchmark::State& state) {
+  Variant& v = *g_variant;
+  Bare& bare = [&]() -> Bare& {
+    if constexpr (std::is_same_v<Bare, BareBox2D>)
+      return *v.box2d;
+    else
+      return *v.tree;
+  }();
+  for (auto _ : state) bare.Frame();
+  Counters(state, v, bare.TouchingNow());
 }
-BENCHMARK(BM_BareBox2DStep<Setup::Naive>)
-    ->Name("BM_BareStep_Naive")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_BareBox2DStep<Setup::Filtered>)
-    ->Name("BM_BareStep_Filtered")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_BareBox2DStep<Setup::StaticFish>)
-    ->Name("BM_BareStep_StaticFish")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_BareBox2DStep<Setup::NoTOI>)
-    ->Name("BM_BareStep_NoTOI")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
 
-// Collects the times so that the ratios can be printed after the run.
-using gh::bench::RatioReporter;
+// Runs frames of one world under callgrind's collection (see the top).
+__attribute__((noinline)) void ProfiledFrames(const std::function<void()>& frame, int frames) {
+  for (int i = 0; i < frames; ++i) frame();
+}
 
-}  // namespace
+Tank TankFrom(const char* name) {
+  return std::strcmp(name, "scaled") == 0 || std::strcmp(name, "1") == 0 ? Tank::Scaled
+                                                                         : Tank::Sample;
+}
 
-int main(int argc, char** argv) {
+int Profile(const std::string& spec) {
+  // kind:fish:bullets:tank:frames
+  char kind[16] = {0}, tank[16] = {0};
+  int fish = 0, bullets = 0, frames = 0;
+  if (std::sscanf(spec.c_str(), "%15[^:]:%d:%d:%15[^:]:%d", kind, &fish, &bullets, tank, &frames) !=
+      5)
+    return std::fprintf(stderr, "--profile=kind:fish:bullets:tank:frames\n"), 2;
+  Scene scene({fish, bullets}, TankFrom(tank));
+  std::unique_ptr<BareBase> bare;
+  if (std::strcmp(kind, "box2d") == 0) bare = std::make_unique<BareBox2D>(scene);
+  if (std::strcmp(kind, "tree") == 0) bare = std::make_unique<BareTree>(scene);
+  for (int i = 0; i < kWarmUpFrames; ++i) bare ? bare->Frame() : scene.Frame();
+  if (bare)
+    ProfiledFrames([&] { bare->Frame(); }, frames);
+  else
+    ProfiledFrames([&] { scene.Frame(); }, frames);
+  return 0;
+}
+
+// One size and tank in this process: the three benchmarks, then a line the
+// parent reads.
+int RunOne(int sizeIndex, Tank tank, int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  auto variant = MakeVariant(kSizes[sizeIndex], tank);
+  g_variant = variant.get();
+  for (auto* b : {benchmark::RegisterBenchmark("BM_Scene", BM_Scene),
+                  benchmark::RegisterBenchmark("BM_BareBox2D", BM_Bare<BareBox2D>),
+                  benchmark::RegisterBenchmark("BM_BareTree", BM_Bare<BareTree>)})
+    b->Unit(benchmark::kMillisecond)->MinTime(0.3);
+  gh::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto time = [&](const char* name) {
     auto it = reporter.times.find(name);
     return it == reporter.times.end() ? -1.0 : it->second;
   };
-  double frame = time("BM_FishSceneFrame");
-  std::printf(
-      "\nGoal: the whole frame within 1.30 x the bare step of the same set-up (Filtered)\n");
-  for (const char* bare : {"BM_BareStep_Naive", "BM_BareStep_Filtered", "BM_BareStep_StaticFish",
-                           "BM_BareStep_NoTOI"}) {
-    double t = time(bare);
-    if (t > 0 && frame > 0)
-      std::printf("%-24s %7.3f ms   frame / bare = %.2f\n", bare, t, frame / t);
-  }
-  if (frame > 0)
-    std::printf("%-24s %7.3f ms   %.1f %% of a 16.7 ms frame\n", "BM_FishSceneFrame", frame,
-                frame / 16.667 * 100);
+  std::printf("RESULT %d %d %.6f %.6f %.6f %d\n", sizeIndex, static_cast<int>(tank),
+              time("BM_Scene"), time("BM_BareBox2D"), time("BM_BareTree"), variant->checked);
   benchmark::Shutdown();
+  g_variant = nullptr;
   return 0;
+}
+
+// Every size and tank, one child process each, then the table.
+int RunAll(int argc, char** argv) {
+  struct Row {
+    double scene = -1, box2d = -1, tree = -1;
+    int same = 0;
+  } rows[2][4];
+  for (int tank : {0, 1})
+    for (int i = 0; i < 4; ++i) {
+      std::string command = std::string("'") + argv[0] + "'";  // popen's shell runs this program
+      for (int a = 1; a < argc; ++a) command += std::string(" '") + argv[a] + "'";
+      command += " --fish_size=" + std::to_string(i) + " --fish_tank=" + std::to_string(tank);
+      std::fflush(stdout);
+      FILE* child = popen(command.c_str(), "r");
+      if (!child) return std::perror("popen"), 1;
+      char line[4096];
+      while (std::fgets(line, sizeof line, child)) {
+        int si = 0, ti = 0, same = 0;
+        double s = 0, b = 0, t = 0;
+        const char* result = std::strstr(line, "RESULT ");  // after the reporter's colour codes
+        if (result &&
+            std::sscanf(result, "RESULT %d %d %lf %lf %lf %d", &si, &ti, &s, &b, &t, &same) == 6)
+          rows[tank][i] = {s, b, t, same};
+        else
+          std::fputs(line, stdout);
+      }
+      if (pclose(child) != 0) std::fprintf(stderr, "size %d tank %d failed\n", i, tank);
+    }
+  for (int tank : {0, 1}) {
+    std::printf(
+        "\n%s tank   scene ms   /Box2D   /Tree   ns per object: scene  Box2D   Tree"
+        "   share of 16.7 ms   same contacts\n",
+        TankName(static_cast<Tank>(tank)));
+    double first[3] = {0, 0, 0}, last[3] = {0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      const Row& r = rows[tank][i];
+      if (r.scene <= 0 || r.box2d <= 0 || r.tree <= 0) continue;
+      double objects = kSizes[i].fish + kSizes[i].bullets;
+      double per[3] = {r.scene * 1e6 / objects, r.box2d * 1e6 / objects, r.tree * 1e6 / objects};
+      for (int k = 0; k < 3; ++k) {
+        if (first[k] == 0) first[k] = per[k];
+        last[k] = per[k];
+      }
+      std::printf("  %4d/%-4d %9.3f %8.2f %7.2f  %20.0f %6.0f %6.0f   %13.1f %%   %s\n",
+                  kSizes[i].fish, kSizes[i].bullets, r.scene, r.scene / r.box2d, r.scene / r.tree,
+                  per[0], per[1], per[2], r.scene / 16.667 * 100, r.same ? "yes" : "NO");
+    }
+    if (first[0] > 0)
+      std::printf("  per object, largest size / smallest: scene %.2f, Box2D %.2f, Tree %.2f\n",
+                  last[0] / first[0], last[1] / first[1], last[2] / first[2]);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int sizeIndex = -1;
+  Tank tank = Tank::Sample;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--profile=", 10) == 0) return Profile(argv[i] + 10);
+    if (std::strncmp(argv[i], "--fish_size=", 12) == 0)
+      sizeIndex = std::clamp(std::atoi(argv[i] + 12), 0, 3);
+    else if (std::strncmp(argv[i], "--fish_tank=", 12) == 0)
+      tank = TankFrom(argv[i] + 12);
+    else
+      rest.push_back(argv[i]);
+  }
+  int n = static_cast<int>(rest.size());
+  if (sizeIndex >= 0) return RunOne(sizeIndex, tank, n, rest.data());
+  return RunAll(n, rest.data());
 }
