@@ -3,20 +3,26 @@
 //
 // - Key frame replay of all 16 balls, per frame: the engine's
 //   BilliardsBalls::UpdateState (key frame queues, the fixed-step integrator,
-//   transforms and mesh spin) against the same integrator on plain arrays.
-//   Reported as ns per frame and "vs_bare_math".
+//   the ball's position and the spin of its mesh written to their
+//   transforms) against the same integrator on plain arrays that writes the
+//   same poses (position, and the mesh turned in world space by the same
+//   Euler angles) into plain structs. Reported as ns per frame.
 // - A full break on the standard table in local physics until every ball
 //   stands (the frame loop, the physics world with its reports, the balls'
 //   per-step damping, sounds, pockets), against a bare Bullet world of the
 //   same balls, rails, pockets and bed stepped the same way for the same
-//   number of steps. Reported as CPU ms per simulated second, how many times
-//   faster than real time, and "vs_bare_bullet".
+//   number of steps. Reported as CPU ms per simulated second and how many
+//   times faster than real time.
+// The ratios engine / bare (medians of the repetitions; run with
+// --benchmark_repetitions and --benchmark_enable_random_interleaving) are
+// printed at the end.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -24,6 +30,7 @@
 #include "audio/sound_manager.h"
 #include "billiards/table_harness.h"
 #include "platform/physics3d/collider.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -67,7 +74,8 @@ std::vector<BallMoveStateData> KeyFrames(int ball) {
   return frames;
 }
 
-// The integrator of the replay on plain data: the baseline.
+// The integrator of the replay on plain data: the baseline. It writes what
+// the engine writes into the ball's transforms, into plain poses.
 struct BareBall {
   std::deque<BallMoveStateData> queue;
   BallMoveStateData current{};
@@ -75,6 +83,9 @@ struct BareBall {
   float moveTime = 0, lastUpdated = 0, acc = 0;
   Vec3 p{0}, v{0}, a{0}, shown{0};
   float w = 0, theta = 0, linD = 0, angD = 0, accD = 0, shownRotation = 0;
+  float rotationApplied = 0;
+  Vec3 ballPosition{0};                         // the ball's world position
+  gh::Quat meshRotation = gh::math::kIdentity;  // its mesh's world rotation
 
   void Next() {
     if (hasCurrent) {
@@ -105,10 +116,13 @@ struct BareBall {
     shown = p + v * h * t;
     shownRotation = theta + w * h * t;
     if (glm::dot(current.position - shown, v) < 0) shown = current.position;
+    // The engine's writes: the position, and the mesh turned in world space.
+    ballPosition = shown;
+    meshRotation = glm::normalize(
+        gh::math::Euler(Vec3(2 * v.z, shownRotation - rotationApplied, -2 * v.x)) * meshRotation);
+    rotationApplied = shownRotation;
   }
 };
-
-double bareReplayNanos = 0;
 
 void BM_BareReplay16Balls(benchmark::State& state) {
   double cpu = 0;
@@ -124,10 +138,11 @@ void BM_BareReplay16Balls(benchmark::State& state) {
     for (int f = 0; f < kReplayFrames; ++f)
       for (auto& b : balls) b.Update(kFrame);
     cpu += ThreadCpuSeconds() - start;
-    benchmark::DoNotOptimize(balls.front().shown);
+    benchmark::DoNotOptimize(balls.front().ballPosition);
+    benchmark::DoNotOptimize(balls.front().meshRotation);
   }
-  bareReplayNanos = cpu * 1e9 / (static_cast<double>(state.iterations()) * kReplayFrames);
-  state.counters["ns_per_frame"] = bareReplayNanos;
+  state.counters["ns_per_frame"] =
+      cpu * 1e9 / (static_cast<double>(state.iterations()) * kReplayFrames);
 }
 
 void BM_EngineReplay16Balls(benchmark::State& state) {
@@ -152,7 +167,6 @@ void BM_EngineReplay16Balls(benchmark::State& state) {
   }
   double nanos = cpu * 1e9 / (static_cast<double>(state.iterations()) * kReplayFrames);
   state.counters["ns_per_frame"] = nanos;
-  if (bareReplayNanos > 0) state.counters["vs_bare_math"] = nanos / bareReplayNanos;
 }
 
 // ---------------------------------------------------------------- break
@@ -238,16 +252,12 @@ struct BareBreak {
   }
 };
 
-double bareBreakMsPerSimSecond = 0;
-
-void ReportBreak(benchmark::State& state, double cpu, std::int64_t steps, bool againstBare) {
+void ReportBreak(benchmark::State& state, double cpu, std::int64_t steps) {
   double simSeconds = static_cast<double>(steps) * kStep;
   double msPerSim = cpu * 1e3 / simSeconds;
   state.counters["sim_s_per_break"] = simSeconds / static_cast<double>(state.iterations());
   state.counters["cpu_ms_per_sim_s"] = msPerSim;
   state.counters["x_real_time"] = 1e3 / msPerSim;
-  if (againstBare && bareBreakMsPerSimSecond > 0)
-    state.counters["vs_bare_bullet"] = msPerSim / bareBreakMsPerSimSecond;
 }
 
 void BM_BareBulletBreak(benchmark::State& state) {
@@ -265,9 +275,7 @@ void BM_BareBulletBreak(benchmark::State& state) {
     bare.reset();
     state.ResumeTiming();
   }
-  double simSeconds = static_cast<double>(steps * state.iterations()) * kStep;
-  bareBreakMsPerSimSecond = cpu * 1e3 / simSeconds;
-  ReportBreak(state, cpu, steps * state.iterations(), false);
+  ReportBreak(state, cpu, steps * state.iterations());
 }
 
 void BM_EngineBreak(benchmark::State& state) {
@@ -284,7 +292,7 @@ void BM_EngineBreak(benchmark::State& state) {
     shot.reset();
     state.ResumeTiming();
   }
-  ReportBreak(state, cpu, steps, true);
+  ReportBreak(state, cpu, steps);
 }
 
 }  // namespace
@@ -294,4 +302,21 @@ BENCHMARK(BM_EngineReplay16Balls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBulletBreak)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineBreak)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  gh::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ratio = [&](const char* engine, const char* bare) {
+    auto e = reporter.times.find(engine), b = reporter.times.find(bare);
+    return e == reporter.times.end() || b == reporter.times.end() || b->second <= 0
+               ? -1.0
+               : e->second / b->second;
+  };
+  std::printf("\nreplay: engine / bare (same integrator, same pose writes) = %.2f\n",
+              ratio("BM_EngineReplay16Balls", "BM_BareReplay16Balls"));
+  std::printf("break:  engine / bare Bullet world (same steps) = %.2f\n",
+              ratio("BM_EngineBreak", "BM_BareBulletBreak"));
+  benchmark::Shutdown();
+  return 0;
+}
