@@ -9,9 +9,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
   -DGAMEHOST_LUA=lua51 -DGAMEHOST_SANITIZE=address,undefined -DGAMEHOST_BENCH=OFF >/dev/null
 # Only the binding layer, scripting and UI toolkit tests: the end-to-end tests would need
 # a second build of the whole host, which CI's time cannot afford. Set
-# GAMEHOST_LUA51_E2E=1 to add them.
+# GAMEHOST_LUA51_E2E=1 to add them (and the host's whole binding, test_registry).
 targets=(test_lua test_scripting test_ui_toolkit)
-[ "${GAMEHOST_LUA51_E2E:-0}" = 1 ] && targets+=(test_app)
+[ "${GAMEHOST_LUA51_E2E:-0}" = 1 ] && targets+=(test_app test_registry)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

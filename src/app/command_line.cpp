@@ -82,12 +82,18 @@ CommandLine::CommandLine(std::string sampleDirectory)
           "gamehost: the native host of the game platform's Lua patches")) {
   options_.patchDirectory = std::move(sampleDirectory);
   patch_ = std::make_unique<PatchCommand>(*cli_);
+  api_ =
+      cli_->add_subcommand("api", "print the Lua API reference (gamehost api > docs/lua-api.md)");
 }
 
 CommandLine::~CommandLine() = default;
 
 const PatchCommand* CommandLine::patchCommand() const {
   return patch_->parsed() ? patch_.get() : nullptr;
+}
+
+bool CommandLine::apiReference() const {
+  return api_->parsed();
 }
 
 void CommandLine::Parse(int argc, const char* const* argv) {
@@ -117,7 +123,8 @@ void CommandLine::Parse(int argc, const char* const* argv) {
   for (auto* app : {&cli, run}) {
     app->add_option("--log-level", level, "debug, info, warning, error or off");
     auto* windowFlag = app->add_flag("--window", window, "show the run in a window");
-    app->add_flag("--headless", headless, "draw nothing (the default of 'run')")->excludes(windowFlag);
+    app->add_flag("--headless", headless, "draw nothing (the default of 'run')")
+        ->excludes(windowFlag);
     app->add_option("--size", size, "window and screenshot size, WxH (default 1280x720)");
     app->add_option("--screenshot", options.present.screenshot,
                     "write the last frame as PNG at the end (drawn offscreen unless --window)");
@@ -136,7 +143,7 @@ void CommandLine::Parse(int argc, const char* const* argv) {
     help_ = out.str();
     return;
   }
-  if (patch_->parsed()) return;
+  if (patch_->parsed() || api_->parsed()) return;
 
   try {
     options.logLevel = gh::ParseLogLevel(level);
@@ -146,8 +153,9 @@ void CommandLine::Parse(int argc, const char* const* argv) {
   // `run` stays headless unless asked; the bare sample run opens a window
   // when there is a display.
   using Mode = PresentOptions::Mode;
-  options.present.mode =
-      window ? Mode::Window : headless || run->parsed() ? Mode::Headless : Mode::Auto;
+  options.present.mode = window                      ? Mode::Window
+                         : headless || run->parsed() ? Mode::Headless
+                                                     : Mode::Auto;
   if (!size.empty()) {
     auto parsed = ParseSize(size);
     if (!parsed)

@@ -7,6 +7,7 @@
 //                [--window [--size WxH] | --headless] [--screenshot FILE]
 //                [--screenshot-every N DIR] [--mute]
 //   gamehost patch keygen|sign|verify ...   publishing signed patch updates
+//   gamehost api                  the Lua API reference of everything bound (docs/lua-api.md)
 //
 // Every mistake is reported as one UsageError line; the numbers are checked
 // here, with messages in the user's terms, rather than by the parser's
@@ -47,10 +48,13 @@ class CommandLine {
   const std::optional<std::string>& help() const { return help_; }
   // `gamehost patch ...` was given: Run() it instead of a patch.
   const PatchCommand* patchCommand() const;
+  // `gamehost api` was given: print the Lua API reference.
+  bool apiReference() const;
 
  private:
   std::unique_ptr<CLI::App> cli_;
   std::unique_ptr<PatchCommand> patch_;
+  CLI::App* api_ = nullptr;
   RunOptions options_;
   std::optional<std::string> help_;
 };

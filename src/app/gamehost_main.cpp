@@ -5,6 +5,7 @@
 //                [--window [--size WxH] | --headless] [--screenshot FILE]
 //                [--screenshot-every N DIR] [--mute]
 //   gamehost patch keygen|sign|verify ...   publishing signed patch updates
+//   gamehost api                  the Lua API reference of everything bound (docs/lua-api.md)
 //
 // Exit codes: the scripts' own (Engine.Application.Quit), 2 for anything the
 // user can fix (command line, patch, configuration, a script that fails to
@@ -15,6 +16,8 @@
 #include "app/command_line.h"
 #include "app/patch_command.h"
 #include "app/runner.h"
+#include "platform/log/logger.h"
+#include "scripting/registry/api_reference.h"
 
 #ifndef GAMEHOST_SAMPLE_PATCH
 #define GAMEHOST_SAMPLE_PATCH "examples/patch"
@@ -30,6 +33,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (const Game::PatchCommand* patch = command.patchCommand()) return patch->Run();
+    if (command.apiReference()) {
+      gh::SetLogLevel(gh::LogLevel::Warning);
+      std::cout << Game::HostApiReference();
+      return 0;
+    }
     return Game::Run(command.options());
   } catch (const Game::RunError& e) {
     std::cerr << "gamehost: error: " << e.what() << "\n";

@@ -27,6 +27,9 @@ void RegisterClickEventLua(gh::lua::Binder& b) {
       .Property("onMouseUp", &ClickEvent::onMouseUp, &ClickEvent::onMouseUp)
       .Property("doubleClickTime", &ClickEvent::doubleClickTime, &ClickEvent::doubleClickTime)
       .Property("longPressTime", &ClickEvent::longPressTime, &ClickEvent::longPressTime);
+}
+
+void RegisterClickEventDelegateLua(gh::lua::Binder& b) {
   b.Module("ClickEvent").CallbackKind<void(gh::GameObject*)>("VoidDelegate");
 }
 

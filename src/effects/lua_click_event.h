@@ -5,7 +5,9 @@ class Binder;
 
 namespace Game {
 
-// ClickEvent at the root, and its callback factory ClickEvent.VoidDelegate.
+// ClickEvent at the root; its callback factory ClickEvent.VoidDelegate
+// apart, as the last module of the binding.
 void RegisterClickEventLua(gh::lua::Binder& b);
+void RegisterClickEventDelegateLua(gh::lua::Binder& b);
 
 }  // namespace Game

@@ -44,6 +44,7 @@ namespace gh::lua {
 // s}.
 template <>
 struct Type<Game::FishPath> {
+  static constexpr const char* kApiName = "FishPath";
   static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
   static Game::FishPath Get(lua_State* L, int i) {
     Game::FishPath p;

@@ -53,11 +53,13 @@ class DeviceServices {
   std::unique_ptr<gh::ResourceManager> resources_;
 };
 
-// Binds PlayerPrefsEncrypt, FeedbackHelper (and "ChoosePhotoCallback") and
-// AssetBundleCache into a Lua state.
+// Binds PlayerPrefsEncrypt, FeedbackHelper and AssetBundleCache into a Lua
+// state; the factory "Game.FeedbackHelper.ChoosePhotoCallback" apart, in its
+// own module after "Game.Billiards".
 void RegisterDeviceLua(gh::lua::Binder& b);
 void RegisterPlayerPrefsEncryptLua(gh::lua::Binder& b);
 void RegisterFeedbackHelperLua(gh::lua::Binder& b);
+void RegisterChoosePhotoCallbackLua(gh::lua::Binder& b);
 void RegisterAssetBundleCacheLua(gh::lua::Binder& b);
 
 }  // namespace Game

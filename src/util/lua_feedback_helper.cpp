@@ -41,6 +41,9 @@ void RegisterFeedbackHelperLua(gh::lua::Binder& b) {
                 [](std::string_view path) { return FeedbackHelper::GetPhotoUrl(path); })
       .Function("PackImageUploadData",
                 [](const std::string& path) { return FeedbackHelper::PackImageUploadData(path); });
+}
+
+void RegisterChoosePhotoCallbackLua(gh::lua::Binder& b) {
   b.Module("Game.FeedbackHelper")
       .CallbackKind<void(FeedbackHelper::PathList)>("ChoosePhotoCallback");
 }

@@ -29,6 +29,7 @@ class LuaFishing : public FishScene {
     gh::RegisterPhysics2DLua(b);
     RegisterFishingLua(b);
     RegisterClickEventLua(b);
+    RegisterClickEventDelegateLua(b);
     InjectableScriptLuaPeer::InitWithLuaState(&state);
   }
   ~LuaFishing() override { InjectableScriptLuaPeer::InitWithLuaState(nullptr); }

@@ -36,6 +36,7 @@ class LuaDeviceTest : public gh::lua::testing::LuaTest {
   LuaDeviceTest() {
     gh::lua::Binder b(state_);
     RegisterDeviceLua(b);
+    RegisterChoosePhotoCallbackLua(b);
     fs::create_directories(bundles_.root() / "data");
     store_.emplace(gh::PreferenceStore::DefaultPath(bundles_.root() / "data"));
     PlayerPrefsEncrypt::Configure(&*store_,

@@ -85,3 +85,18 @@ void PushConstructorDispatch(lua_State* L, ClassInfo& info) {
 }
 
 }  // namespace gh::lua::detail
+
+namespace gh::lua {
+
+const ModuleBuilder& ModuleBuilder::CallbackKind(std::string_view name,
+                                                 const CallbackKindOps& kind) const {
+  context_->SetCallbackKindName(kind.kind, Join(name));
+  const ApiCallbackKind& record =
+      context_->catalogue().AddCallbackKind(path_, name, kind.kind, kind.signature);
+  lua_pushlightuserdata(L_, const_cast<std::string*>(&record.fullName));
+  lua_pushcclosure(L_, kind.factory, 1);
+  detail::SetTableField(L_, table_, name);
+  return *this;
+}
+
+}  // namespace gh::lua

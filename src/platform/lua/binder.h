@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/lua/api_signature.h"
 #include "platform/lua/callback_binding.h"
 #include "platform/lua/context.h"
 #include "platform/lua/function.h"
@@ -199,13 +200,6 @@ int ConstructorInvoke(lua_State* L, int first) {
   return Invoke(make, L, first);
 }
 
-template <class Sig>
-struct FactoryOf;
-template <class R, class... A>
-struct FactoryOf<R(A...)> {
-  static constexpr lua_CFunction value = &CallbackFactory<R, A...>;
-};
-
 }  // namespace detail
 
 // What class tables and static classes share: functions, static
@@ -225,6 +219,9 @@ class MembersBuilder {
     PushFunction(L_, context_->AddFunctionInfo(info_->fullName, std::string(name)),
                  std::move(f)...);
     detail::SetTableField(L_, info_->table, name);
+    context_->catalogue().AddMember(
+        *info_,
+        ApiMember::Callable(std::string(name), MemberKind::Function, {&MakeSignature<F>...}));
     return self();
   }
 
@@ -235,6 +232,9 @@ class MembersBuilder {
     detail::PushAccessor(L_, *context_, info_->fullName, name, std::move(getter),
                          &detail::CallStaticGetter<G>);
     detail::SetTableField(L_, info_->staticGetters, name);
+    context_->catalogue().AddMember(
+        *info_,
+        ApiMember::Typed(std::string(name), MemberKind::StaticProperty, PropertyTypeNamer<G>()));
     return self();
   }
   template <class G, class S>
@@ -243,6 +243,9 @@ class MembersBuilder {
     detail::PushAccessor(L_, *context_, info_->fullName, name, std::move(setter),
                          &detail::CallStaticSetter<S>);
     detail::SetTableField(L_, info_->staticSetters, name);
+    context_->catalogue().AddMember(*info_,
+                                    ApiMember::Typed(std::string(name), MemberKind::StaticProperty,
+                                                     PropertyTypeNamer<G>(), true));
     return self();
   }
 
@@ -259,7 +262,11 @@ class MembersBuilder {
       AssignEvent(L, holder, 1);
       return 0;
     };
-    return StaticProperty(name, std::move(getter), std::move(setter));
+    StaticProperty(name, std::move(getter), std::move(setter));
+    context_->catalogue().AddMember(*info_,
+                                    ApiMember::Typed(std::string(name), MemberKind::StaticEvent,
+                                                     &ApiTypeName<::gh::Callback<Sig>>));
+    return self();
   }
 
   // A constant field.
@@ -267,6 +274,8 @@ class MembersBuilder {
   D& Value(std::string_view name, const V& value) {
     lua::Push(L_, value);
     detail::SetTableField(L_, info_->table, name);
+    context_->catalogue().AddMember(
+        *info_, ApiMember::Constant(std::string(name), &ApiTypeName<V>, ApiValueText(value)));
     return self();
   }
 
@@ -303,6 +312,8 @@ class ClassBuilder : public MembersBuilder<ClassBuilder<T>> {
     detail::PushInstanceAccessor(L_, *context_, info_->fullName, name, std::move(getter),
                                  &detail::CallGetter<G>);
     detail::SetTableField(L_, info_->getters, name);
+    context_->catalogue().AddMember(
+        *info_, ApiMember::Typed(std::string(name), MemberKind::Property, PropertyTypeNamer<G>()));
     return *this;
   }
   template <class G, class S>
@@ -311,6 +322,9 @@ class ClassBuilder : public MembersBuilder<ClassBuilder<T>> {
     detail::PushInstanceAccessor(L_, *context_, info_->fullName, name, std::move(setter),
                                  &detail::CallSetter<S>);
     detail::SetTableField(L_, info_->setters, name);
+    context_->catalogue().AddMember(
+        *info_,
+        ApiMember::Typed(std::string(name), MemberKind::Property, PropertyTypeNamer<G>(), true));
     return *this;
   }
 
@@ -333,7 +347,10 @@ class ClassBuilder : public MembersBuilder<ClassBuilder<T>> {
       AssignEvent(L, holder, 2);
       return 0;
     };
-    return Property(name, std::move(getter), std::move(setter));
+    Property(name, std::move(getter), std::move(setter));
+    context_->catalogue().AddMember(*info_, ApiMember::Typed(std::string(name), MemberKind::Event,
+                                                             &ApiTypeName<::gh::Callback<Sig>>));
+    return *this;
   }
 
   // A constructor for "New" (several calls add overloads). The object is a
@@ -347,6 +364,7 @@ class ClassBuilder : public MembersBuilder<ClassBuilder<T>> {
       info_->constructorInfo = context_->AddFunctionInfo(info_->fullName, "New", true);
     detail::PushConstructorDispatch(L_, *info_);
     detail::SetTableField(L_, info_->table, "New");
+    context_->catalogue().AddConstructor(*info_, &MakeSignature<std::shared_ptr<T> (*)(A...)>);
     return *this;
   }
 };
@@ -376,12 +394,14 @@ class ModuleBuilder {
       context_->BindingsChanged();
     }
     detail::PlaceClass(L_, table_, path_, name, info);
+    context_->catalogue().AddClass(info, path_, false);
     return ClassBuilder<T>(L_, *context_, info);
   }
 
   StaticClassBuilder StaticClass(std::string_view name) const {
     ClassInfo& info = context_->StaticClassFor(L_, Join(name));
     detail::PlaceClass(L_, table_, path_, name, info);
+    context_->catalogue().AddClass(info, path_, true);
     return StaticClassBuilder(L_, *context_, info);
   }
 
@@ -390,6 +410,7 @@ class ModuleBuilder {
   const ModuleBuilder& Enum(std::string_view name,
                             std::initializer_list<std::pair<const char*, E>> values) const {
     StaticClassBuilder e = StaticClass(name);
+    context_->catalogue().MarkEnum(e.info(), typeid(E));
     for (const auto& [key, value] : values) e.Value(key, value);
     e.Function("IntToEnum", [](std::underlying_type_t<E> n) { return n; });
     return *this;
@@ -398,16 +419,18 @@ class ModuleBuilder {
   // The factory of a callback kind: name(f [, self]) in Lua.
   template <class Sig>
   const ModuleBuilder& CallbackKind(std::string_view name) const {
-    context_->SetCallbackKindName(typeid(::gh::Callback<Sig>), Join(name));
-    lua_pushcfunction(L_, detail::FactoryOf<Sig>::value);
-    detail::SetTableField(L_, table_, name);
-    return *this;
+    return CallbackKind(name, MakeCallbackKind<Sig>());
   }
+  // The factory of a kind made by MakeCallbackKind (the delegate register's).
+  const ModuleBuilder& CallbackKind(std::string_view name, const CallbackKindOps& kind) const;
 
   template <class... F>
   const ModuleBuilder& Function(std::string_view name, F... f) const {
     PushFunction(L_, context_->AddFunctionInfo(path_, std::string(name)), std::move(f)...);
     detail::SetTableField(L_, table_, name);
+    context_->catalogue().AddModuleMember(
+        path_,
+        ApiMember::Callable(std::string(name), MemberKind::Function, {&MakeSignature<F>...}));
     return *this;
   }
 
@@ -415,6 +438,8 @@ class ModuleBuilder {
   const ModuleBuilder& Value(std::string_view name, const V& value) const {
     lua::Push(L_, value);
     detail::SetTableField(L_, table_, name);
+    context_->catalogue().AddModuleMember(
+        path_, ApiMember::Constant(std::string(name), &ApiTypeName<V>, ApiValueText(value)));
     return *this;
   }
 

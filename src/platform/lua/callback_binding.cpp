@@ -29,7 +29,8 @@ int CallbackCall(lua_State* L) {
 int CallbackToString(lua_State* L) {
   CallbackHolderBase* holder = ToCallbackObject(L, 1);
   if (!holder) return 0;
-  std::string name = CallbackKindDisplayName(L, holder->kind());
+  std::string name =
+      holder->kindName ? *holder->kindName : CallbackKindDisplayName(L, holder->kind());
   lua_pushfstring(L, "%s: %p", name.c_str(), static_cast<const void*>(holder));
   return 1;
 }

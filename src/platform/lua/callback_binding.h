@@ -20,6 +20,7 @@
 #include <string>
 #include <typeindex>
 
+#include "platform/lua/api_signature.h"
 #include "platform/lua/callback.h"
 #include "platform/lua/context.h"
 #include "platform/lua/function.h"
@@ -84,6 +85,9 @@ Callback<R(A...)> MakeLuaCallback(lua_State* L, int functionIndex, int selfIndex
 class CallbackHolderBase {
  public:
   virtual ~CallbackHolderBase() = default;
+  // The full name of the factory's kind ("Tweening.TweenCallback"): kinds
+  // may share a signature. Null for callbacks the host pushed.
+  const std::string* kindName = nullptr;
   virtual std::type_index kind() const = 0;
   virtual const CallbackId& id() const = 0;
   // __call: the arguments from index 2; returns the result count.
@@ -179,7 +183,8 @@ struct Type<std::function<R(A...)>> {
 };
 
 // A kind's factory in Lua: factory(f [, self]) makes a callback object;
-// factory() (or nil) makes one that does nothing.
+// factory() (or nil) makes one that does nothing. Its upvalue, when it has
+// one, is the kind's full name (a std::string that lives as long as the state).
 template <class R, class... A>
 int CallbackFactory(lua_State* L) {
   return Guarded(L, [&] {
@@ -188,10 +193,41 @@ int CallbackFactory(lua_State* L) {
       luaL_checktype(L, 1, LUA_TFUNCTION);
       callback = MakeLuaCallback<R, A...>(L, 1, lua_isnoneornil(L, 2) ? 0 : 2);
     }
-    detail::PushShared<CallbackHolderBase>(
-        L, std::make_shared<CallbackHolder<R(A...)>>(std::move(callback)));
+    auto holder = std::make_shared<CallbackHolder<R(A...)>>(std::move(callback));
+    holder->kindName = static_cast<const std::string*>(lua_touserdata(L, lua_upvalueindex(1)));
+    detail::PushShared<CallbackHolderBase>(L, std::move(holder));
     return 1;
   });
+}
+
+// One callback kind: the factory scripts call, whether a Lua value can be
+// used as one (a function, nil, or a callback object of its signature), and
+// how a host callback of the kind is pushed (`callback` points to a
+// gh::Callback<Sig>).
+struct CallbackKindOps {
+  std::type_index kind = typeid(void);
+  lua_CFunction factory = nullptr;
+  bool (*check)(lua_State* L, int index) = nullptr;
+  void (*push)(lua_State* L, const void* callback) = nullptr;
+  SignatureMaker signature = nullptr;
+};
+
+template <class Sig>
+struct CallbackKindOf;
+template <class R, class... A>
+struct CallbackKindOf<R(A...)> {
+  using C = Callback<R(A...)>;
+  static CallbackKindOps Make() {
+    return CallbackKindOps{
+        typeid(C), &CallbackFactory<R, A...>, [](lua_State* L, int i) { return Type<C>::Is(L, i); },
+        [](lua_State* L, const void* p) { Type<C>::Push(L, *static_cast<const C*>(p)); },
+        &MakeSignature<R (*)(A...)>};
+  }
+};
+
+template <class Sig>
+CallbackKindOps MakeCallbackKind() {
+  return CallbackKindOf<Sig>::Make();
 }
 
 // Event objects: userdata standing for one gh::Event of a host object or class.

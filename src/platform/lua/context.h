@@ -19,6 +19,7 @@
 
 #include "platform/engine/object.h"
 #include "platform/log/logger.h"
+#include "platform/lua/catalogue.h"
 #include "platform/lua/lua_api.h"
 #include "platform/lua/state.h"
 
@@ -172,6 +173,10 @@ class Context {
     return it == anyPushers_.end() ? nullptr : it->second;
   }
 
+  // What the builders bound, for listings (platform/lua/catalogue.h).
+  Catalogue& catalogue() { return catalogue_; }
+  const Catalogue& catalogue() const { return catalogue_; }
+
   // Run (in reverse order of adding) when the state closes, while Lua still works.
   void AtClose(std::function<void()> hook) { closeHooks_.push_back(std::move(hook)); }
   void RunCloseHooks();
@@ -204,6 +209,7 @@ class Context {
   std::unordered_map<std::type_index, std::string> kindNames_;
   std::unordered_map<std::type_index, AnyPusher> anyPushers_;
   std::vector<std::function<void()>> closeHooks_;
+  Catalogue catalogue_;
   int noPeer_ = LUA_NOREF;
   int getField_ = LUA_NOREF;
   int shared_ = LUA_NOREF;

@@ -13,8 +13,8 @@ namespace Game {
 // converts to the std::function or gh::Callback of the same signature that a
 // bound operation takes. Subsystems owning a kind's types register it in
 // their own binding file (HTTP: the error callback (string, HttpErrorCode);
-// game sockets: the message handler (short, bytes);
-// tweening: getters and setters; engine: application and camera callbacks).
+// game sockets: the message handler (short, bytes); feedback photos: the
+// photo choice; ClickEvent: its VoidDelegate).
 void DelegateRegister::Register(gh::lua::Binder& b) {
   b.Module("System")
       .CallbackKind<void()>("Action")
@@ -25,10 +25,10 @@ void DelegateRegister::Register(gh::lua::Binder& b) {
       .CallbackKind<bool(int)>("Predicate_int")
       .CallbackKind<int(int, int)>("Comparison_int")
       .CallbackKind<int(int)>("Func_int_int");
+}
+
+void DelegateRegister::RegisterEngine(gh::lua::Binder& b) {
   b.Module("Engine.Events").CallbackKind<void()>("Action");
-  b.Module("Game.FeedbackHelper")
-      .CallbackKind<void(std::vector<std::string>)>("ChoosePhotoCallback");
-  b.Module("ClickEvent").CallbackKind<void(gh::GameObject*)>("VoidDelegate");
 }
 
 }  // namespace Game

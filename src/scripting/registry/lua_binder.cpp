@@ -21,6 +21,7 @@ void LuaBinder::Bind(gh::lua::State& state) {
   gh::RegisterApplicationLua(b);
   gh::RegisterSceneLua(b);
   gh::RegisterRandomLua(b);
+  DelegateRegister::RegisterEngine(b);
   gh::ui::RegisterUILua(b);
   gh::RegisterUIModuleLua(b);
   RegisterEventsLua(b);
@@ -35,6 +36,8 @@ void LuaBinder::Bind(gh::lua::State& state) {
   RegisterFruitMachineHelperLua(b);
   RegisterSoundManagerLua(b);
   Billiards::RegisterBilliardsGameLua(b);
+  RegisterChoosePhotoCallbackLua(b);
+  RegisterClickEventDelegateLua(b);
 
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   gh::Logger("Game").Info("Register lua type cost time: {0}", elapsed.count());

@@ -22,14 +22,18 @@ namespace Game {
 void RegisterEventsLua(gh::lua::Binder& b);            // startup/lua_events.cpp
 void RegisterInjectableScriptLua(gh::lua::Binder& b);  // scripting/lua_injectable_script.cpp
 void RegisterGameSocketLua(gh::lua::Binder& b);        // net/socket/lua_game_socket.cpp
-void RegisterHttpLua(gh::lua::Binder& b);              // net/http/lua_http.cpp: HttpSetting, HttpErrorCode, GameHttpLua
-void RegisterSoundManagerLua(gh::lua::Binder& b);      // audio/lua_sound_manager.cpp
-void RegisterClickEventLua(gh::lua::Binder& b);        // effects/lua_click_event.cpp
-void RegisterFishingLua(gh::lua::Binder& b);           // fishing/lua_fishing.cpp
-void RegisterDeviceLua(gh::lua::Binder& b);  // util/device_services.cpp: PlayerPrefsEncrypt, FeedbackHelper, AssetBundleCache
-void RegisterUtilsLua(gh::lua::Binder& b);               // util/lua_utils.cpp: Utils, FileDownload
-void RegisterPokerUtilsLua(gh::lua::Binder& b);          // ui/lua_poker_utils.cpp
-void RegisterFruitMachineHelperLua(gh::lua::Binder& b);  // ui/lua_fruit_machine_helper.cpp
+void RegisterHttpLua(
+    gh::lua::Binder& b);  // net/http/lua_http.cpp: HttpSetting, HttpErrorCode, GameHttpLua
+void RegisterSoundManagerLua(gh::lua::Binder& b);        // audio/lua_sound_manager.cpp
+void RegisterClickEventLua(gh::lua::Binder& b);          // effects/lua_click_event.cpp
+void RegisterClickEventDelegateLua(gh::lua::Binder& b);  // effects/lua_click_event.cpp
+void RegisterFishingLua(gh::lua::Binder& b);             // fishing/lua_fishing.cpp
+void RegisterDeviceLua(gh::lua::Binder& b);  // util/device_services.cpp: PlayerPrefsEncrypt,
+                                             // FeedbackHelper, AssetBundleCache
+void RegisterChoosePhotoCallbackLua(gh::lua::Binder& b);  // util/lua_feedback_helper.cpp
+void RegisterUtilsLua(gh::lua::Binder& b);                // util/lua_utils.cpp: Utils, FileDownload
+void RegisterPokerUtilsLua(gh::lua::Binder& b);           // ui/lua_poker_utils.cpp
+void RegisterFruitMachineHelperLua(gh::lua::Binder& b);   // ui/lua_fruit_machine_helper.cpp
 
 namespace Billiards {
 void RegisterBilliardsGameLua(gh::lua::Binder& b);  // billiards/lua_billiards_game.cpp
