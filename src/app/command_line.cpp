@@ -102,6 +102,9 @@ void CommandLine::Parse(int argc, const char* const* argv) {
   std::string level = "info";
   std::string frames, seconds, timeout, stats;
 
+  // One subcommand at most: once "run" is chosen, a patch folder named like
+  // another subcommand ("patch", "run") is its positional, not a command.
+  cli.require_subcommand(0, 1);
   auto* run = cli.add_subcommand("run", "run a patch directory");
   run->add_option("patch", options.patchDirectory, "patch directory holding main.lua");
   run->add_option("--config", options.configFile,

@@ -46,12 +46,14 @@ size_t Count(const std::string& text, const std::string& part) {
 
 TEST(Runner, SamplePatchShowsStartSequenceThenScriptOutput) {
   TempDir data;
-  auto r = Gamehost({"run", std::string(GAMEHOST_SOURCE_DIR) + "/examples/patch", "--frames", "120", "--fast"},
-                    data);
+  auto r = Gamehost(
+      {"run", std::string(GAMEHOST_SOURCE_DIR) + "/examples/patch", "--frames", "120", "--fast"},
+      data);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // Host plug-ins interleave with the framework's own, in ascending start order.
-  const char* order[] = {"LanguageModule", "GameInit", "ResourceInit", "GameUIPrepare", "PatchUpdate",
-                         "start plug-in Game ", "UIToLua", "LuaState"};
+  const char* order[] = {"LanguageModule", "GameInit",    "ResourceInit",
+                         "GameUIPrepare",  "PatchUpdate", "start plug-in Game ",
+                         "UIToLua",        "LuaState"};
   size_t at = 0;
   for (const char* name : order) {
     size_t found = r.err.find(name, at);
@@ -63,10 +65,24 @@ TEST(Runner, SamplePatchShowsStartSequenceThenScriptOutput) {
 
 TEST(Runner, ScriptPrintsAndQuitsWithItsCode) {
   TempDir patch, data;
-  patch.Write("main.lua", "function main() print('hello from lua') Engine.Application.Quit(3) end\n");
+  patch.Write("main.lua",
+              "function main() print('hello from lua') Engine.Application.Quit(3) end\n");
   auto r = Gamehost({"run", patch.path().string(), "--fast"}, data);
   EXPECT_EQ(r.exitCode, 3) << r.err;
   EXPECT_EQ(r.out, "hello from lua\n");
+}
+
+TEST(Runner, PatchFolderMayBeNamedLikeASubcommand) {
+  TempDir work, data;
+  for (const char* name : {"patch", "run"}) {
+    work.Write(std::string(name) + "/main.lua",
+               "function main() print('ran') Engine.Application.Quit(0) end\n");
+    auto r = RunProcess({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" run \"$2\" --fast --frames 5",
+                         work.path().string(), GAMEHOST_EXE, name},
+                        60s, {"GAMEHOST_DATA_DIR=" + data.path().string()});
+    EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out, "ran\n") << name;
+  }
 }
 
 TEST(Runner, FrameLimitEndsARunThatNeverQuits) {
@@ -91,7 +107,8 @@ TEST_P(RunnerBadInput, EndsWithOneLineErrorAndNonZeroExit) {
   TempDir patch, data;
   if (c.mainLua) patch.Write("main.lua", c.mainLua);
   if (c.configJson) patch.Write("config.json", c.configJson);
-  auto r = Gamehost({"run", patch.path().string(), "--fast", "--frames", "10", "--log-level", "off"}, data);
+  auto r = Gamehost(
+      {"run", patch.path().string(), "--fast", "--frames", "10", "--log-level", "off"}, data);
   EXPECT_NE(r.exitCode, 0);
   EXPECT_FALSE(r.timedOut);
   EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
@@ -101,11 +118,12 @@ TEST_P(RunnerBadInput, EndsWithOneLineErrorAndNonZeroExit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunnerBadInput,
-    testing::Values(BadInput{"NoMain", nullptr, nullptr, "has no main.lua"},
-                    BadInput{"SyntaxError", "function main(", nullptr, "gamehost: error: cannot start"},
-                    BadInput{"MainRaises", "function main() error('boom') end", nullptr, "boom"},
-                    BadInput{"BrokenConfig", "function main() end", "{not json", "not valid JSON"},
-                    BadInput{"ConfigNotObject", "function main() end", "[1,2]", "must be a JSON object"}),
+    testing::Values(
+        BadInput{"NoMain", nullptr, nullptr, "has no main.lua"},
+        BadInput{"SyntaxError", "function main(", nullptr, "gamehost: error: cannot start"},
+        BadInput{"MainRaises", "function main() error('boom') end", nullptr, "boom"},
+        BadInput{"BrokenConfig", "function main() end", "{not json", "not valid JSON"},
+        BadInput{"ConfigNotObject", "function main() end", "[1,2]", "must be a JSON object"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Runner, MissingPatchDirectory) {
