@@ -79,7 +79,9 @@ TEST_F(HostBinding, EveryCallbackKindIsRegisteredOnce) {
 
 TEST_F(HostBinding, ModulesComeInTheirOrder) {
   const std::vector<std::string> order = {
-      "", "System", "Engine", "UI", "Game", "Game.Billiards", "Game.FeedbackHelper", "ClickEvent"};
+      "",          "Tweening", "System",         "Engine",
+      "UI",        "Game",     "Game.Billiards", "Game.FeedbackHelper",
+      "ClickEvent"};
   std::vector<std::string> bound;
   for (const gh::lua::ApiModule& m : catalogue().modules()) bound.push_back(m.path);
   size_t next = 0;

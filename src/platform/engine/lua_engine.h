@@ -1,7 +1,9 @@
 #pragma once
-// The engine module "Engine" for scripts, in two binding files:
-//   lua_application.cpp  Application, Time, Screen, Debug
-//   lua_scene.cpp        GameObject, Component, Behaviour, Transform, Space
+// The engine module "Engine" for scripts, in these binding files:
+//   lua_application.cpp   Application, Time, Screen, Debug
+//   lua_scene.cpp         GameObject, Component, Behaviour, Transform, Space
+//   lua_engine_types.cpp  Rect, RectOffset, LogType, AsyncOperation
+//                         (and System.IAsyncResult)
 // Both find the scene of their state through the registry slot
 // "gamehost.world" (set by the Lua-state plug-in before it binds), read
 // when the classes are registered.
@@ -16,6 +18,7 @@ class Binder;
 
 void RegisterApplicationLua(lua::Binder& b);
 void RegisterSceneLua(lua::Binder& b);
+void RegisterEngineTypesLua(lua::Binder& b);
 
 // The world of the state, or null when it has none.
 World* LuaWorld(lua_State* L);

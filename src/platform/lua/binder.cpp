@@ -90,7 +90,10 @@ namespace gh::lua {
 
 const ModuleBuilder& ModuleBuilder::CallbackKind(std::string_view name,
                                                  const CallbackKindOps& kind) const {
-  context_->SetCallbackKindName(kind.kind, Join(name));
+  // Kinds may share a signature (System.Action, Tweening.TweenCallback): the
+  // standard library's generic name reads best where only the signature is
+  // known (a parameter, a callback the host pushes).
+  context_->SetCallbackKindName(kind.kind, Join(name), path_ == "System");
   const ApiCallbackKind& record =
       context_->catalogue().AddCallbackKind(path_, name, kind.kind, kind.signature);
   lua_pushlightuserdata(L_, const_cast<std::string*>(&record.fullName));

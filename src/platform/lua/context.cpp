@@ -480,8 +480,11 @@ void Context::SweepObjects(lua_State* L) {
   sweepAt_ = std::max<size_t>(256, objects_.size() * 2);
 }
 
-void Context::SetCallbackKindName(std::type_index kind, std::string name) {
-  kindNames_.try_emplace(kind, std::move(name));
+void Context::SetCallbackKindName(std::type_index kind, std::string name, bool replace) {
+  if (replace)
+    kindNames_.insert_or_assign(kind, std::move(name));
+  else
+    kindNames_.try_emplace(kind, std::move(name));
 }
 
 const std::string* Context::CallbackKindName(std::type_index kind) const {

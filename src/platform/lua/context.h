@@ -161,8 +161,9 @@ class Context {
   // registered (an object may now show a more derived class).
   void ForgetHandles();
 
-  // Names of callback kinds made by factories ("System.Action_int").
-  void SetCallbackKindName(std::type_index kind, std::string name);
+  // Names of callback kinds made by factories ("System.Action_int"): the
+  // first of a signature, unless a later one replaces it.
+  void SetCallbackKindName(std::type_index kind, std::string name, bool replace = false);
   const std::string* CallbackKindName(std::type_index kind) const;
 
   // Converters for event payloads of host types (std::any holding T).

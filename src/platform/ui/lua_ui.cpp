@@ -113,6 +113,7 @@ void BindEvents(const lua::ModuleBuilder& ui) {
   ui.CallbackKind<void()>("EventCallback0");
   ui.CallbackKind<void(EventContextPtr)>("EventCallback1");
   ui.CallbackKind<void(int, GObject*)>("ListItemRenderer");
+  ui.CallbackKind<void()>("GTweenCallback");
   ui.CallbackKind<void(GTweenerPtr)>("GTweenCallback1");
   // A plain () callback is the engine's action kind; scripts pass functions.
   ui.Class<InputEvent>("InputEvent")

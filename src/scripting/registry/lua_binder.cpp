@@ -17,10 +17,13 @@ void LuaBinder::Bind(gh::lua::State& state) {
   // toolkit, Game, Game.Billiards, Game.FeedbackHelper, ClickEvent. One
   // line per binding file.
   RegisterClickEventLua(b);
+  gh::RegisterTweenLua(b);
   DelegateRegister::Register(b);
   gh::RegisterApplicationLua(b);
   gh::RegisterSceneLua(b);
   gh::RegisterRandomLua(b);
+  gh::RegisterEngineTypesLua(b);
+  gh::RegisterRenderLua(b);
   DelegateRegister::RegisterEngine(b);
   gh::ui::RegisterUILua(b);
   gh::RegisterUIModuleLua(b);

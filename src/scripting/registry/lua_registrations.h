@@ -11,6 +11,9 @@ void RegisterPhysics2DLua(lua::Binder& b);    // platform/physics2d/lua_physics2
 void RegisterApplicationLua(lua::Binder& b);  // platform/engine/lua_application.cpp
 void RegisterSceneLua(lua::Binder& b);        // platform/engine/lua_scene.cpp
 void RegisterRandomLua(lua::Binder& b);       // platform/engine/lua_random.cpp
+void RegisterEngineTypesLua(lua::Binder& b);  // platform/engine/lua_engine_types.cpp
+void RegisterRenderLua(lua::Binder& b);       // platform/render/lua_render.cpp
+void RegisterTweenLua(lua::Binder& b);        // platform/tween/lua_tween.cpp
 void RegisterUIModuleLua(lua::Binder& b);     // platform/framework/lua_ui_module.cpp
 namespace ui {
 void RegisterUILua(lua::Binder& b);  // platform/ui/lua_ui.cpp

@@ -1,0 +1,95 @@
+// The engine's classes inside the host's whole binding, as scripts use them.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/engine/async_operation.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/lua/lua_fixture.h"
+#include "platform/render/camera.h"
+#include "scripting/registry/lua_binder.h"
+
+namespace Game {
+namespace {
+
+class EngineClasses : public gh::lua::testing::LuaTest {
+ protected:
+  EngineClasses() {
+    lua_pushlightuserdata(L, &world_);
+    lua_setfield(L, LUA_REGISTRYINDEX, "gamehost.world");
+    LuaBinder::Bind(state_);
+  }
+  gh::World world_;
+};
+
+TEST_F(EngineClasses, CamerasConvertPointsAndTakeRectanglesAndClearFlags) {
+  world_.application().screen.width = 1000;
+  world_.application().screen.height = 500;
+  gh::GameObject& go = world_.CreateGameObject("Main Camera");
+  go.SetTag("MainCamera");
+  gh::Camera& camera = go.AddComponent<gh::Camera>();
+  Run(R"lua(
+    local cam = Engine.Camera.main
+    assert(cam == Engine.GameObject.Find("Main Camera"):GetComponent("Camera"))
+    assert(tostring(cam):find("Engine.Camera", 1, true) == 1)
+    cam.orthographic = true
+    cam.clearFlags = Engine.CameraClearFlags.SolidColor
+    cam.rect = {x = 0.5, y = 0, width = 0.5, height = 1}
+    local pixels = cam.pixelRect
+    assert(pixels.x == 500 and pixels.width == 500 and pixels.height == 500, pixels.x)
+    local p = cam:WorldToScreenPoint(cam.transform.position)
+    assert(math.abs(p.x - 750) < 1e-3 and math.abs(p.y - 250) < 1e-3, p.x .. " " .. p.y)
+    local back = cam:ScreenToWorldPoint({x = 750, y = 250, z = 5})
+    assert(math.abs(back.x) < 1e-3 and math.abs(back.y) < 1e-3)
+  )lua");
+  EXPECT_EQ(camera.clearFlags, gh::CameraClearFlags::SolidColor);
+  EXPECT_TRUE(camera.orthographic);
+  EXPECT_EQ(camera.rect, gh::Vec4(0.5f, 0, 0.5f, 1));
+}
+
+TEST_F(EngineClasses, RectanglesAreTablesWithOperations) {
+  Run(R"lua(
+    local R, O = Engine.Rect, Engine.RectOffset
+    local r = R.New(10, 20, 100, 50)
+    assert(r.x == 10 and r.y == 20 and r.width == 100 and r.height == 50)
+    -- Minimum edges inside, maximum edges outside.
+    assert(R.Contains(r, {x = 10, y = 20}) and not R.Contains(r, {x = 110, y = 30}))
+    assert(R.Overlaps(r, R.MinMaxRect(100, 60, 200, 80)))
+    assert(not R.Overlaps(r, R.New(110, 20, 5, 5)))
+    local c = R.Center(r)
+    assert(c.x == 60 and c.y == 45)
+    local grown = O.Add(O.New(1, 2, 3, 4), r)
+    assert(grown.x == 9 and grown.y == 17 and grown.width == 103 and grown.height == 57)
+    local shrunk = O.Remove({left = 1, right = 2, top = 3, bottom = 4}, grown)
+    assert(shrunk.x == 10 and shrunk.width == 100 and shrunk.height == 50)
+  )lua");
+  EXPECT_THAT(ErrorOf("Engine.RectOffset.New(1.5, 0, 0, 0)"),
+              ::testing::HasSubstr("invalid arguments to method: Engine.RectOffset.New"));
+}
+
+TEST_F(EngineClasses, AsyncOperationsTellTheirCompletionOnce) {
+  auto op = std::make_shared<gh::AsyncOperation>();
+  gh::lua::Push(L, op);
+  lua_setglobal(L, "op");
+  Run(R"lua(
+    heard, dropped = {}, function() heard[#heard + 1] = "dropped" end
+    op:AddCompleted(function(o) heard[#heard + 1] = tostring(o.isDone) .. " " .. o.progress end)
+    op:AddCompleted(System.Action_AsyncOperation(function(self, o) heard[#heard + 1] = self.name end,
+                                                 {name = "with self"}))
+    op:AddCompleted(dropped)
+    assert(op:RemoveCompleted(dropped) and not op:RemoveCompleted(dropped))
+    assert(not op.isDone and op.progress == 0)
+  )lua");
+  op->SetProgress(0.5f);
+  op->Complete();
+  op->Complete();
+  Run(R"lua(
+    assert(#heard == 2 and heard[1] == "true 1" and heard[2] == "with self", table.concat(heard, ","))
+    op:AddCompleted(function() heard[#heard + 1] = "late" end)   -- done: told at once
+    assert(heard[3] == "late")
+  )lua");
+}
+
+}  // namespace
+}  // namespace Game
