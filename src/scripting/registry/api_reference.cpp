@@ -18,8 +18,14 @@ using gh::lua::ApiSignature;
 using gh::lua::Context;
 using gh::lua::MemberKind;
 
+// Appends rather than "`" + text + "`": GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
 std::string Code(std::string_view text) {
-  return "`" + std::string(text) + "`";
+  std::string code;
+  code.reserve(text.size() + 2);
+  code += '`';
+  code += text;
+  code += '`';
+  return code;
 }
 
 std::string ModuleTitle(const ApiModule& m) {

@@ -31,9 +31,16 @@ Event<void(int)> changed;
 
 std::string Params(const Context& context, const ApiSignature& s) {
   std::string out;
-  for (const ApiParam& p : s.params) out += (out.empty() ? "" : ", ") + p.type(context);
+  // Appends piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + string.
+  for (const ApiParam& p : s.params) {
+    if (!out.empty()) out += ", ";
+    out += p.type(context);
+  }
   out += " ->";
-  for (TypeNamer r : s.results) out += " " + r(context);
+  for (TypeNamer r : s.results) {
+    out += ' ';
+    out += r(context);
+  }
   return out;
 }
 
