@@ -6,10 +6,13 @@
 --                                       host = "127.0.0.1", tcpPort = 9001 })
 --
 -- The server answers each frame with the same frame. Events arrive in the
--- frame after they happen: connect, then messages, then disconnect.
+-- frame after they happen: connect, then messages, then disconnect. The TCP
+-- message's body is encoded and decoded with System.IO's binary writer and
+-- reader (big-endian, as game servers usually send numbers).
 local SocketsDemo = {}
 
 local GameSocket = Game.GameSocket
+local IO = System.IO
 
 local function say(text)
   print("sockets demo: " .. text)
@@ -48,7 +51,11 @@ function SocketsDemo.run(done, servers)
     if name == "Game" then
       GameSocket.SendMessage(1, "hello over WebSocket")
     else
-      GameSocket.SendMessage(name, 2, string.char(0, 1, 2, 255) .. "binary")
+      local w = IO.BinaryWriter.New(IO.ByteOrder.BigEndian)
+      w:WriteUInt16(7)          -- seat
+      w:WriteInt32(-250)        -- score
+      w:WriteString16("lobby")  -- a 16-bit length, then the bytes
+      GameSocket.SendMessage(name, 2, w.BaseStream:ToArray())
     end
   end
   onMessage = function(id, body)
@@ -56,6 +63,9 @@ function SocketsDemo.run(done, servers)
     if id == 1 then
       GameSocket.Disconnect()
     elseif id == 2 then
+      local r = IO.BinaryReader.New(body, IO.ByteOrder.BigEndian)
+      local seat, score, room = r:ReadUInt16(), r:ReadInt32(), r:ReadString16()
+      say("decoded seat " .. seat .. ", score " .. score .. ", room " .. room)
       GameSocket.Disconnect("Tcp")
     end
   end

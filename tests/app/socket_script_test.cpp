@@ -183,8 +183,13 @@ TEST(SocketScript, SamplePatchDemoAgainstTheEmbeddedGameServer) {
                       {"GAMEHOST_DATA_DIR=" + data.path().string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> expected = {
-      "connected Game", "message 1 (20 bytes: 68 65 6c 6c 6f 20 6f 76 ...)", "disconnected Game",
-      "connected Tcp",  "message 2 (10 bytes: 00 01 02 ff 62 69 6e 61 ...)", "disconnected Tcp",
+      "connected Game",
+      "message 1 (20 bytes: 68 65 6c 6c 6f 20 6f 76 ...)",
+      "disconnected Game",
+      "connected Tcp",
+      "message 2 (13 bytes: 00 07 ff ff ff 06 00 05 ...)",
+      "decoded seat 7, score -250, room lobby",
+      "disconnected Tcp",
       "done",
   };
   EXPECT_EQ(gh::test::LinesWithPrefix(r.out, "sockets demo: "), expected) << r.err;

@@ -19,6 +19,7 @@ void LuaBinder::Bind(gh::lua::State& state) {
   RegisterClickEventLua(b);
   gh::RegisterTweenLua(b);
   DelegateRegister::Register(b);
+  gh::RegisterSystemLua(b);
   gh::RegisterApplicationLua(b);
   gh::RegisterSceneLua(b);
   gh::RegisterRandomLua(b);

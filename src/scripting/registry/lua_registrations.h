@@ -14,6 +14,7 @@ void RegisterRandomLua(lua::Binder& b);       // platform/engine/lua_random.cpp
 void RegisterEngineTypesLua(lua::Binder& b);  // platform/engine/lua_engine_types.cpp
 void RegisterRenderLua(lua::Binder& b);       // platform/render/lua_render.cpp
 void RegisterTweenLua(lua::Binder& b);        // platform/tween/lua_tween.cpp
+void RegisterSystemLua(lua::Binder& b);       // platform/system/lua_system.cpp
 void RegisterUIModuleLua(lua::Binder& b);     // platform/framework/lua_ui_module.cpp
 namespace ui {
 void RegisterUILua(lua::Binder& b);  // platform/ui/lua_ui.cpp
