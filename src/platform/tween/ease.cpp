@@ -26,11 +26,11 @@ float OutBounce(float t) {
 }
 
 constexpr std::array<std::string_view, 31> kNames = {
-    "Linear",   "InSine",    "OutSine",     "InOutSine", "InQuad",   "OutQuad",     "InOutQuad",
-    "InCubic",  "OutCubic",  "InOutCubic",  "InQuart",   "OutQuart", "InOutQuart",  "InQuint",
-    "OutQuint", "InOutQuint", "InExpo",     "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
-    "InOutCirc", "InElastic", "OutElastic", "InOutElastic", "InBack", "OutBack",    "InOutBack",
-    "InBounce", "OutBounce", "InOutBounce"};
+    "Linear",    "InSine",     "OutSine",    "InOutSine",    "InQuad",    "OutQuad",    "InOutQuad",
+    "InCubic",   "OutCubic",   "InOutCubic", "InQuart",      "OutQuart",  "InOutQuart", "InQuint",
+    "OutQuint",  "InOutQuint", "InExpo",     "OutExpo",      "InOutExpo", "InCirc",     "OutCirc",
+    "InOutCirc", "InElastic",  "OutElastic", "InOutElastic", "InBack",    "OutBack",    "InOutBack",
+    "InBounce",  "OutBounce",  "InOutBounce"};
 
 }  // namespace
 
@@ -38,20 +38,30 @@ float EvaluateEase(Ease ease, float t) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -0.5f * (std::cos(kPi * t) - 1);
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return -t * (t - 2);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-    case Ease::InCubic: return t * t * t;
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -0.5f * (std::cos(kPi * t) - 1);
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return -t * (t - 2);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case Ease::InCubic:
+      return t * t * t;
     case Ease::OutCubic: {
       float u = t - 1;
       return u * u * u + 1;
     }
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
-    case Ease::InQuart: return t * t * t * t;
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
+    case Ease::InQuart:
+      return t * t * t * t;
     case Ease::OutQuart: {
       float u = t - 1;
       return 1 - u * u * u * u;
@@ -61,7 +71,8 @@ float EvaluateEase(Ease ease, float t) {
       float u = t - 1;
       return 1 - 8 * u * u * u * u;
     }
-    case Ease::InQuint: return t * t * t * t * t;
+    case Ease::InQuint:
+      return t * t * t * t * t;
     case Ease::OutQuint: {
       float u = t - 1;
       return 1 + u * u * u * u * u;
@@ -71,23 +82,31 @@ float EvaluateEase(Ease ease, float t) {
       float u = t - 1;
       return 1 + 16 * u * u * u * u * u;
     }
-    case Ease::InExpo: return std::pow(2.0f, 10 * (t - 1));
-    case Ease::OutExpo: return 1 - std::pow(2.0f, -10 * t);
+    case Ease::InExpo:
+      return std::pow(2.0f, 10 * (t - 1));
+    case Ease::OutExpo:
+      return 1 - std::pow(2.0f, -10 * t);
     case Ease::InOutExpo:
-      return t < 0.5f ? 0.5f * std::pow(2.0f, 20 * t - 10) : 1 - 0.5f * std::pow(2.0f, -20 * t + 10);
-    case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-    case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+      return t < 0.5f ? 0.5f * std::pow(2.0f, 20 * t - 10)
+                      : 1 - 0.5f * std::pow(2.0f, -20 * t + 10);
+    case Ease::InCirc:
+      return 1 - std::sqrt(1 - t * t);
+    case Ease::OutCirc:
+      return std::sqrt(1 - (t - 1) * (t - 1));
     case Ease::InOutCirc:
       return t < 0.5f ? 0.5f * (1 - std::sqrt(1 - 4 * t * t))
                       : 0.5f * (std::sqrt(1 - (2 * t - 2) * (2 * t - 2)) + 1);
-    case Ease::InElastic: return -std::pow(2.0f, 10 * (t - 1)) * std::sin((t - 1.075f) * 2 * kPi / 0.3f);
-    case Ease::OutElastic: return std::pow(2.0f, -10 * t) * std::sin((t - 0.075f) * 2 * kPi / 0.3f) + 1;
+    case Ease::InElastic:
+      return -std::pow(2.0f, 10 * (t - 1)) * std::sin((t - 1.075f) * 2 * kPi / 0.3f);
+    case Ease::OutElastic:
+      return std::pow(2.0f, -10 * t) * std::sin((t - 0.075f) * 2 * kPi / 0.3f) + 1;
     case Ease::InOutElastic: {
       float u = t * 2 - 1;
       if (u < 0) return -0.5f * std::pow(2.0f, 10 * u) * std::sin((u - 0.1125f) * 2 * kPi / 0.45f);
       return std::pow(2.0f, -10 * u) * std::sin((u - 0.1125f) * 2 * kPi / 0.45f) * 0.5f + 1;
     }
-    case Ease::InBack: return t * t * ((kBack + 1) * t - kBack);
+    case Ease::InBack:
+      return t * t * ((kBack + 1) * t - kBack);
     case Ease::OutBack: {
       float u = t - 1;
       return u * u * ((kBack + 1) * u + kBack) + 1;
@@ -99,9 +118,12 @@ float EvaluateEase(Ease ease, float t) {
       u -= 2;
       return 0.5f * (u * u * ((s + 1) * u + s) + 2);
     }
-    case Ease::InBounce: return 1 - OutBounce(1 - t);
-    case Ease::OutBounce: return OutBounce(t);
-    case Ease::InOutBounce: return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) * 0.5f : OutBounce(2 * t - 1) * 0.5f + 0.5f;
+    case Ease::InBounce:
+      return 1 - OutBounce(1 - t);
+    case Ease::OutBounce:
+      return OutBounce(t);
+    case Ease::InOutBounce:
+      return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) * 0.5f : OutBounce(2 * t - 1) * 0.5f + 0.5f;
   }
   return t;
 }
@@ -114,6 +136,8 @@ Ease ParseEase(std::string_view name) {
   throw std::invalid_argument("unknown ease '" + std::string(name) + "' (valid: " + valid + ")");
 }
 
-std::string_view ToString(Ease ease) { return kNames[static_cast<size_t>(ease)]; }
+std::string_view ToString(Ease ease) {
+  return kNames[static_cast<size_t>(ease)];
+}
 
 }  // namespace gh

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/time.h"
@@ -91,7 +93,7 @@ float TweenHandle::Duration() const {
 }
 
 SequenceHandle& SequenceHandle::Insert(float at, TweenHandle tween) {
-  auto* seq = manager_->Find(handle_.id());
+  auto* seq = manager_->Find(id());
   auto* child = manager_->Find(tween.id());
   if (!seq || !child || child == seq) return *this;
   child->nested = true;
@@ -102,26 +104,26 @@ SequenceHandle& SequenceHandle::Insert(float at, TweenHandle tween) {
   return *this;
 }
 SequenceHandle& SequenceHandle::Append(TweenHandle tween) {
-  auto* seq = manager_->Find(handle_.id());
+  auto* seq = manager_->Find(id());
   return seq ? Insert(seq->duration, tween) : *this;
 }
 SequenceHandle& SequenceHandle::Join(TweenHandle tween) {
-  auto* seq = manager_->Find(handle_.id());
+  auto* seq = manager_->Find(id());
   return seq ? Insert(seq->lastItemStart, tween) : *this;
 }
 SequenceHandle& SequenceHandle::AppendInterval(float seconds) {
-  if (auto* seq = manager_->Find(handle_.id())) seq->duration += std::max(0.0f, seconds);
+  if (auto* seq = manager_->Find(id())) seq->duration += std::max(0.0f, seconds);
   return *this;
 }
 SequenceHandle& SequenceHandle::InsertCallback(float at, std::function<void()> callback) {
-  if (auto* seq = manager_->Find(handle_.id())) {
+  if (auto* seq = manager_->Find(id())) {
     seq->items.push_back({at, 0, std::move(callback)});
     seq->duration = std::max(seq->duration, at);
   }
   return *this;
 }
 SequenceHandle& SequenceHandle::AppendCallback(std::function<void()> callback) {
-  auto* seq = manager_->Find(handle_.id());
+  auto* seq = manager_->Find(id());
   return seq ? InsertCallback(seq->duration, std::move(callback)) : *this;
 }
 
@@ -170,12 +172,30 @@ TweenHandle TweenManager::LocalMove(Transform& transform, const Vec3& to, float 
   });
 }
 
-TweenHandle TweenManager::Rotate(Transform& transform, const Vec3& toEuler, float duration) {
-  return TransformTween(transform, duration, [toEuler](Transform& tr) {
-    Quat from = tr.rotation();
-    Quat to = math::Euler(toEuler);
-    return [&tr, from, to](float e) { tr.SetRotation(glm::slerp(from, to, e)); };
-  });
+TweenHandle TweenManager::Rotate(Transform& transform, const Vec3& toEuler, float duration,
+                                 RotateMode mode) {
+  return TransformTween(
+      transform, duration, [toEuler, mode](Transform& tr) -> std::function<void(float)> {
+        const Quat from = tr.rotation();
+        switch (mode) {
+          case RotateMode::FastBeyond360: {
+            const Vec3 fromEuler = tr.eulerAngles();
+            return [&tr, fromEuler, toEuler](float e) {
+              tr.SetEulerAngles(fromEuler + (toEuler - fromEuler) * e);
+            };
+          }
+          case RotateMode::WorldAxisAdd:
+            return
+                [&tr, from, toEuler](float e) { tr.SetRotation(math::Euler(toEuler * e) * from); };
+          case RotateMode::LocalAxisAdd:
+            return
+                [&tr, from, toEuler](float e) { tr.SetRotation(from * math::Euler(toEuler * e)); };
+          case RotateMode::Fast:
+            break;
+        }
+        const Quat to = math::Euler(toEuler);
+        return [&tr, from, to](float e) { tr.SetRotation(glm::slerp(from, to, e)); };
+      });
 }
 
 TweenHandle TweenManager::LocalRotate(Transform& transform, const Vec3& toEuler, float duration) {
@@ -191,6 +211,83 @@ TweenHandle TweenManager::Scale(Transform& transform, const Vec3& to, float dura
     Vec3 from = tr.localScale();
     return [&tr, from, to](float e) { tr.SetLocalScale(from + (to - from) * e); };
   });
+}
+
+namespace {
+
+// The waypoints of a path and where each begins along it (0..1 by chord length).
+struct PathShape {
+  std::vector<Vec3> points;
+  std::vector<float> at;
+  PathType type;
+
+  PathShape(std::vector<Vec3> p, PathType t) : points(std::move(p)), at(points.size()), type(t) {
+    float total = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+      at[i] = total += glm::length(points[i] - points[i - 1]);
+    for (size_t i = 1; i < points.size(); ++i)
+      at[i] = total > 0 ? at[i] / total : static_cast<float>(i) / (points.size() - 1);
+  }
+
+  Vec3 Point(float progress) const {
+    const float e = math::Clamp01(progress);
+    const size_t n = points.size();
+    if (n == 1) return points[0];
+    size_t i = 0;
+    while (i + 2 < n && e > at[i + 1]) ++i;
+    const float span = at[i + 1] - at[i];
+    const float t = span > 0 ? (e - at[i]) / span : 1.0f;
+    const Vec3& p1 = points[i];
+    const Vec3& p2 = points[i + 1];
+    if (type == PathType::Linear) return p1 + (p2 - p1) * t;
+    const Vec3& p0 = points[i > 0 ? i - 1 : i];
+    const Vec3& p3 = points[i + 2 < n ? i + 2 : i + 1];
+    const float t2 = t * t, t3 = t2 * t;
+    return 0.5f * (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3);
+  }
+};
+
+void FaceAlong(Transform& tr, const Vec3& direction, PathMode mode) {
+  if (glm::length(direction) < math::kEpsilon) return;
+  switch (mode) {
+    case PathMode::Full3D:
+      tr.SetRotation(math::LookRotation(glm::normalize(direction)));
+      break;
+    case PathMode::TopDown2D:
+      tr.SetEulerAngles({0, std::atan2(direction.x, direction.z) * math::kRad2Deg, 0});
+      break;
+    case PathMode::Sidescroller2D:
+      tr.SetEulerAngles({0, 0, std::atan2(direction.y, direction.x) * math::kRad2Deg});
+      break;
+    case PathMode::Ignore:
+      break;
+  }
+}
+
+}  // namespace
+
+TweenHandle TweenManager::Path(Transform& transform, std::vector<Vec3> waypoints, float duration,
+                               PathType type, PathMode mode) {
+  return TransformTween(
+      transform, duration, [waypoints = std::move(waypoints), type, mode](Transform& tr) {
+        std::vector<Vec3> points{tr.position()};
+        points.insert(points.end(), waypoints.begin(), waypoints.end());
+        auto shape = std::make_shared<PathShape>(std::move(points), type);
+        return [&tr, shape, mode](float e) {
+          const Vec3 p = shape->Point(e);
+          if (mode != PathMode::Ignore) {
+            // The tangent from points just behind and ahead (one-sided at the ends).
+            constexpr float kLook = 0.005f;
+            const float c = math::Clamp01(e);
+            FaceAlong(
+                tr,
+                shape->Point(std::min(1.0f, c + kLook)) - shape->Point(std::max(0.0f, c - kLook)),
+                mode);
+          }
+          tr.SetPosition(p);
+        };
+      });
 }
 
 TweenHandle TweenManager::Value(float from, float to, float duration,

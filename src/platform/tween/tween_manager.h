@@ -26,6 +26,15 @@ struct Time;
 class TweenManager;
 
 enum class LoopType { Restart, Yoyo };
+// A path through its waypoints: straight segments, or a Catmull-Rom curve.
+enum class PathType { Linear, CatmullRom };
+// How a path tween turns its object: not at all, or to face along the path
+// in 3D, about y (a top-down view) or about z (a side view, +x forward).
+enum class PathMode { Ignore, Full3D, TopDown2D, Sidescroller2D };
+// How Rotate reaches its angles: the shortest rotation; the Euler angles
+// themselves (turns beyond 360 degrees as asked); or the angles added to the
+// start rotation about the world or the local axes.
+enum class RotateMode { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
 
 class TweenHandle {
  public:
@@ -54,10 +63,11 @@ class TweenHandle {
   std::uint64_t id_ = 0;
 };
 
-class SequenceHandle {
+// A sequence is a tween too: its own delay, loops, ease and callbacks.
+class SequenceHandle : public TweenHandle {
  public:
   SequenceHandle(TweenManager* manager, std::uint64_t id)
-      : handle_(manager, id), manager_(manager) {}
+      : TweenHandle(manager, id), manager_(manager) {}
   // At the end of the sequence so far.
   SequenceHandle& Append(TweenHandle tween);
   // Together with the last appended item.
@@ -66,11 +76,9 @@ class SequenceHandle {
   SequenceHandle& AppendInterval(float seconds);
   SequenceHandle& AppendCallback(std::function<void()> callback);
   SequenceHandle& InsertCallback(float at, std::function<void()> callback);
-  TweenHandle& tween() { return handle_; }
-  operator TweenHandle() const { return handle_; }
+  TweenHandle& tween() { return *this; }
 
  private:
-  TweenHandle handle_;
   TweenManager* manager_;
 };
 
@@ -84,9 +92,14 @@ class TweenManager {
   TweenHandle Move(Transform& transform, const Vec3& to, float duration);
   TweenHandle LocalMove(Transform& transform, const Vec3& to, float duration);
   // To world Euler angles, along the shortest rotation.
-  TweenHandle Rotate(Transform& transform, const Vec3& toEuler, float duration);
+  TweenHandle Rotate(Transform& transform, const Vec3& toEuler, float duration,
+                     RotateMode mode = RotateMode::Fast);
   TweenHandle LocalRotate(Transform& transform, const Vec3& toEuler, float duration);
   TweenHandle Scale(Transform& transform, const Vec3& to, float duration);
+  // Through `waypoints` from where the object is when the tween starts, at
+  // an even speed along the path's chords.
+  TweenHandle Path(Transform& transform, std::vector<Vec3> waypoints, float duration,
+                   PathType type = PathType::Linear, PathMode mode = PathMode::Ignore);
   TweenHandle Value(float from, float to, float duration, std::function<void(float)> setter);
   TweenHandle Value(const Vec3& from, const Vec3& to, float duration,
                     std::function<void(const Vec3&)> setter);

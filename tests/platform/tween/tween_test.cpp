@@ -17,7 +17,9 @@ TEST(Tween, MoveReachesTargetOnTimeAndCompletesOnce) {
   GameObject& go = world.CreateGameObject();
   go.transform().SetPosition({0, 0, 0});
   int completed = 0;
-  world.tweens().Move(go.transform(), {6, 0, 0}, 0.5f).SetEase(Ease::Linear).OnComplete([&] { ++completed; });
+  world.tweens().Move(go.transform(), {6, 0, 0}, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
+    ++completed;
+  });
   RunFor(world, 0.25);
   EXPECT_NEAR(go.transform().position().x, 3.0f, 1e-3);
   RunFor(world, 0.25);
