@@ -41,6 +41,11 @@ local serverFinal = {[0] = {x = 0, y = 0, z = 11.75}, [1] = {x = 0, y = 0, z = 1
 function M.run(onDone)
   local peer = {physics = true, phase = "local", rails = 0}
   local game
+  -- A table left set from an earlier run goes first: a game lives until Destroy().
+  if M.game then
+    M.game:Destroy()
+    M.game = nil
+  end
   -- The shots are heard (in a window); effects go off again when the demo ends.
   local sound = Game.SoundManager and Game.SoundManager.GetInstance()
   if sound then sound:SetSoundEnable(true) end
@@ -97,6 +102,7 @@ function M.run(onDone)
   end
 
   game = Billiards.BilliardsGame.CreateBilliardsGame("BilliardsGame", peer)
+  M.game = game
   say("created", tostring(game ~= nil))
   M.LocalTurn(game)
   return game

@@ -98,4 +98,27 @@ TEST(BilliardsDemo, PlaysALocalBreakThenAReplayedShotWithEveryHookInOrder) {
   }
 }
 
+// Run again (as the sample's demo loop does), the demo ends the table it left set before.
+TEST(BilliardsDemo, ARunAgainEndsTheEarlierTable) {
+  TempDir patch, data;
+  PrepareDemoPatch(patch);
+  patch.Write("main.lua",
+              "local demo = require('billiards_demo')\n"
+              "function main()\n"
+              "  demo.run(function()\n"
+              "    local first = demo.game.gameObject\n"
+              "    demo.run(function()\n"
+              "      print('first table ended', tostring(gh.isnull(first)))\n"
+              "      print('second table ended', tostring(gh.isnull(demo.game.gameObject)))\n"
+              "      Engine.Application.Quit(0)\n"
+              "    end)\n"
+              "  end)\n"
+              "end\n");
+  auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--fast", "--frames", "24000"},
+                      120s, {"GAMEHOST_DATA_DIR=" + data.path().string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("first table ended\ttrue"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("second table ended\tfalse"), std::string::npos) << r.out;
+}
+
 }  // namespace
