@@ -4,7 +4,7 @@
 -- it calls done() when it has finished, and the next demo starts. Demos whose
 -- file is absent are skipped; the run quits when the last one is done.
 -- SAMPLE_DEMOS="billiards_demo fish_demo" in the environment runs only those.
-local demos = { "update_demo", "events_demo", "engine_demo", "ui_demo", "cards_demo", "slot_demo", "http_demo", "sockets_demo", "device_demo", "billiards_demo", "fish_demo", "sound_demo" }
+local demos = { "update_demo", "events_demo", "engine_demo", "ui_demo", "cards_demo", "slot_demo", "http_demo", "sockets_demo", "device_demo", "billiards_demo", "fish_demo", "sound_demo", "api_tour" }
 local chosen = os and os.getenv and os.getenv("SAMPLE_DEMOS")
 if chosen and chosen ~= "" then
   demos = {}

@@ -39,6 +39,7 @@ void LuaBinder::Bind(gh::lua::State& state) {
   RegisterPokerUtilsLua(b);
   RegisterFruitMachineHelperLua(b);
   RegisterSoundManagerLua(b);
+  RegisterLuaHelperLua(b);
   Billiards::RegisterBilliardsGameLua(b);
   RegisterChoosePhotoCallbackLua(b);
   RegisterClickEventDelegateLua(b);

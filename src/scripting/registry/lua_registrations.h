@@ -38,6 +38,7 @@ void RegisterChoosePhotoCallbackLua(gh::lua::Binder& b);  // util/lua_feedback_h
 void RegisterUtilsLua(gh::lua::Binder& b);                // util/lua_utils.cpp: Utils, FileDownload
 void RegisterPokerUtilsLua(gh::lua::Binder& b);           // ui/lua_poker_utils.cpp
 void RegisterFruitMachineHelperLua(gh::lua::Binder& b);   // ui/lua_fruit_machine_helper.cpp
+void RegisterLuaHelperLua(gh::lua::Binder& b);            // scripting/registry/lua_lua_helper.cpp
 
 namespace Billiards {
 void RegisterBilliardsGameLua(gh::lua::Binder& b);  // billiards/lua_billiards_game.cpp
