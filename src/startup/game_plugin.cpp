@@ -1,7 +1,5 @@
 #include "startup/game_plugin.h"
 
-#include <sys/utsname.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +8,7 @@
 #include "net/http/http_config.h"
 #include "net/http/http_setting.h"
 #include "net/socket/game_socket.h"
+#include "platform/device/system_info.h"
 #include "platform/engine/world.h"
 #include "platform/framework/builtin_plugins.h"
 #include "platform/framework/channel_plugin.h"
@@ -28,18 +27,6 @@ namespace Game {
 namespace {
 
 using nlohmann::json;
-
-std::string OperatingSystem() {
-  utsname name{};
-  if (uname(&name) != 0) return "unknown";
-  return std::string(name.sysname) + " " + name.release;
-}
-
-std::string DeviceModel() {
-  utsname name{};
-  if (uname(&name) != 0) return "unknown";
-  return std::string(name.machine);
-}
 
 // Without a window to show a prompt in, the answer is yes, after a pause
 // that keeps a "try again" from hammering the back end.
@@ -91,8 +78,8 @@ void GamePlugin::Init(const gh::ConfigDataSet& config) {
 void GamePlugin::InitGameHttp(std::string_view url) {
   const auto& app = world().application();
   HttpSetting::AddDefaultHeader("app_version", app.version);
-  HttpSetting::AddDefaultHeader("sysV", OperatingSystem());
-  HttpSetting::AddDefaultHeader("sysM", DeviceModel());
+  HttpSetting::AddDefaultHeader("sysV", gh::SystemInfo::operatingSystem());
+  HttpSetting::AddDefaultHeader("sysM", gh::SystemInfo::deviceModel());
   HttpSetting::AddDefaultHeader("brand", app.platform);
   HttpSetting::AddDefaultHeader("os", "android");
   HttpSetting::SetDefaultRequestUrl(url);

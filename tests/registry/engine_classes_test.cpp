@@ -3,12 +3,16 @@
 
 #include <memory>
 
+#include "platform/device/system_info.h"
 #include "platform/engine/async_operation.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/lua/lua_fixture.h"
 #include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/resources/resource_manager.h"
 #include "scripting/registry/lua_binder.h"
+#include "util/bundle_fixture.h"
 
 namespace Game {
 namespace {
@@ -89,6 +93,96 @@ TEST_F(EngineClasses, AsyncOperationsTellTheirCompletionOnce) {
     op:AddCompleted(function() heard[#heard + 1] = "late" end)   -- done: told at once
     assert(heard[3] == "late")
   )lua");
+}
+
+TEST_F(EngineClasses, RenderersShareOrCopyTheirMaterials) {
+  gh::GameObject& go = world_.CreateGameObject("Coin");
+  auto& sprite = go.AddComponent<gh::SpriteRenderer>();
+  sprite.SetSharedMaterial(std::make_shared<gh::Material>("Sprites/Default", "coin"));
+  Run(R"lua(
+    local r = Engine.GameObject.Find("Coin"):GetComponent("Renderer")
+    assert(tostring(r):find("Engine.SpriteRenderer", 1, true) == 1)
+    r.color = {r = 1, g = 1, b = 1, a = 0.5}
+    r.sortingOrder = 3
+    r.flipX = true
+    shared = r.sharedMaterial
+    assert(shared.name == "coin" and shared.shader == "Sprites/Default")
+    own = r.material                -- the renderer's own copy from now on
+    own:SetFloat("_Blur", 2)
+    assert(own ~= shared and r.material == own and own:GetFloat("_Blur") == 2)
+    assert(not shared:HasProperty("_Blur"))
+    local m = Engine.Material.New("Unlit/Color")
+    m.color = {r = 0, g = 1, b = 0, a = 1}
+    m.renderQueue = 3100
+    r.sharedMaterial = m
+    assert(r.sharedMaterial.renderQueue == 3100 and r.sharedMaterial.color.g == 1)
+  )lua");
+  EXPECT_EQ(sprite.color.a, 0.5f);
+  EXPECT_EQ(sprite.sortingOrder, 3);
+  EXPECT_TRUE(sprite.flipX);
+  EXPECT_EQ(sprite.sharedMaterial()->shader(), "Unlit/Color");
+}
+
+TEST_F(EngineClasses, RenderTexturesComeFromTheDevicePool) {
+  Run(R"lua(
+    local rt = Engine.RenderTexture.GetTemporary(256, 128)
+    assert(rt.width == 256 and rt.height == 128 and rt:IsCreated())
+    rt.filterMode = Engine.FilterMode.Point
+    Engine.RenderTexture.ReleaseTemporary(rt)
+    assert(Engine.RenderTexture.GetTemporary(256, 128) == rt)   -- the pooled one again
+    local own = Engine.RenderTexture.New(64, 64, 24)
+    assert(own.depth == 24 and not own:IsCreated())
+    own:Create()
+    assert(own:IsCreated())
+    own:Release()
+  )lua");
+}
+
+TEST_F(EngineClasses, AssetBundlesAndTheirTextAssets) {
+  gh::testing::BundleFolder folder;
+  folder.Add("lobby", "config.json", "{\"rooms\": 3}");
+  folder.Add("lobby", "names.txt", "a\nb");
+  gh::ResourceManager resources(world_, folder.root(), {.workerThread = false});
+  Run(R"lua(
+    bundle = Engine.AssetBundle.LoadFromFile("lobby")
+    assert(bundle.name == "lobby" and bundle:Contains("names.txt"))
+    local names = bundle:GetAllAssetNames()
+    table.sort(names)
+    assert(#names == 2 and names[1] == "config.json", table.concat(names, ","))
+    local config = bundle:LoadAsset("config.json")
+    assert(config.name == "config.json" and config.text == '{"rooms": 3}' and #config.bytes == 12)
+    assert(bundle:LoadAsset("missing") == nil)
+  )lua");
+  EXPECT_EQ(resources.RefCount("lobby"), 1);
+  EXPECT_TRUE(Eval<bool>("bundle:Unload()"));
+  EXPECT_EQ(resources.RefCount("lobby"), 0);
+  EXPECT_THAT(ErrorOf("Engine.AssetBundle.LoadFromFile('../lobby')"),
+              ::testing::HasSubstr("lobby"));
+  // Without a framework there are no patch resources to load.
+  EXPECT_TRUE(Eval<bool>("Engine.Resources.Load('languages') == nil"));
+}
+
+TEST_F(EngineClasses, SystemInformationLanguageAndPlatform) {
+  Run(R"lua(
+    local S = Engine.SystemInfo
+    assert(S.processorCount >= 1 and S.systemMemorySize > 0 and #S.operatingSystem > 0)
+    assert(Engine.Application.runtimePlatform == Engine.RuntimePlatform.Android)
+    assert(type(Engine.Application.systemLanguage) == "number")
+    assert(Engine.SystemLanguage.ChineseSimplified == 40 and Engine.SystemLanguage.Unknown == 42)
+  )lua");
+  using L = gh::SystemLanguage;
+  const std::pair<const char*, L> locales[] = {
+      {"zh_CN.UTF-8", L::ChineseSimplified},
+      {"zh_TW", L::ChineseTraditional},
+      {"zh-Hant", L::ChineseTraditional},
+      {"en_US.UTF-8", L::English},
+      {"fr:en", L::French},
+      {"uk", L::Ukrainian},
+      {"C", L::Unknown},
+      {"", L::Unknown},
+  };
+  for (const auto& [locale, language] : locales)
+    EXPECT_EQ(gh::SystemInfo::LanguageOfLocale(locale), language) << locale;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/device/system_info.h"
 #include "platform/engine/lua_engine.h"
 #include "platform/engine/world.h"
 #include "platform/framework/plugin_framework.h"
@@ -91,6 +92,9 @@ void RegisterApplicationLua(lua::Binder& b) {
   engine.StaticClass("Application")
       .Function("Quit", [app](std::optional<double> code) { app().Quit(ExitCode(code)); })
       .StaticProperty("platform", [app] { return app().platform; })
+      .StaticProperty("runtimePlatform",
+                      [app] { return SystemInfo::PlatformNamed(app().platform); })
+      .StaticProperty("systemLanguage", [] { return SystemInfo::language(); })
       .StaticProperty("version", [app] { return app().version; })
       .StaticProperty("targetFrameRate", [app] { return app().targetFrameRate; })
       .StaticProperty("persistentDataPath", [app] { return app().persistentDataPath; })

@@ -2,8 +2,8 @@
 // The engine module "Engine" for scripts, in these binding files:
 //   lua_application.cpp   Application, Time, Screen, Debug
 //   lua_scene.cpp         GameObject, Component, Behaviour, Transform, Space
-//   lua_engine_types.cpp  Rect, RectOffset, LogType, AsyncOperation
-//                         (and System.IAsyncResult)
+//   lua_engine_types.cpp  Rect, RectOffset, LogType, AsyncOperation, SystemInfo,
+//                         SystemLanguage, RuntimePlatform (and System.IAsyncResult)
 // Both find the scene of their state through the registry slot
 // "gamehost.world" (set by the Lua-state plug-in before it binds), read
 // when the classes are registered.

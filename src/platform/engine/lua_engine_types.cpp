@@ -6,6 +6,9 @@
 //   local grown = Engine.RectOffset.Add({left = 4, right = 4, top = 2, bottom = 2}, r)
 //   op:AddCompleted(function(op) print(op.isDone, op.progress) end)
 //   if t == Engine.LogType.Warning then ... end
+//   print(Engine.SystemInfo.deviceModel, Engine.SystemInfo.systemMemorySize)
+//   if Engine.Application.systemLanguage == Engine.SystemLanguage.ChineseSimplified then ... end
+#include "platform/device/system_info.h"
 #include "platform/engine/async_operation.h"
 #include "platform/engine/async_result.h"
 #include "platform/engine/log_type.h"
@@ -50,6 +53,67 @@ void RegisterEngineTypesLua(lua::Binder& b) {
       .Function("RemoveCompleted", [](AsyncOperation& op, lua_State* L) {
         return op.RemoveCompleted(lua::CallbackIdOf(L, 2));
       });
+  engine.StaticClass("SystemInfo")
+      .StaticProperty("operatingSystem", &SystemInfo::operatingSystem)
+      .StaticProperty("deviceModel", &SystemInfo::deviceModel)
+      .StaticProperty("deviceName", &SystemInfo::deviceName)
+      .StaticProperty("processorCount", &SystemInfo::processorCount)
+      .StaticProperty("systemMemorySize", &SystemInfo::systemMemorySize);
+  using L = SystemLanguage;
+  engine.Enum<SystemLanguage>("SystemLanguage", {{"Afrikaans", L::Afrikaans},
+                                                 {"Arabic", L::Arabic},
+                                                 {"Basque", L::Basque},
+                                                 {"Belarusian", L::Belarusian},
+                                                 {"Bulgarian", L::Bulgarian},
+                                                 {"Catalan", L::Catalan},
+                                                 {"Chinese", L::Chinese},
+                                                 {"Czech", L::Czech},
+                                                 {"Danish", L::Danish},
+                                                 {"Dutch", L::Dutch},
+                                                 {"English", L::English},
+                                                 {"Estonian", L::Estonian},
+                                                 {"Faroese", L::Faroese},
+                                                 {"Finnish", L::Finnish},
+                                                 {"French", L::French},
+                                                 {"German", L::German},
+                                                 {"Greek", L::Greek},
+                                                 {"Hebrew", L::Hebrew},
+                                                 {"Hungarian", L::Hungarian},
+                                                 {"Icelandic", L::Icelandic},
+                                                 {"Indonesian", L::Indonesian},
+                                                 {"Italian", L::Italian},
+                                                 {"Japanese", L::Japanese},
+                                                 {"Korean", L::Korean},
+                                                 {"Latvian", L::Latvian},
+                                                 {"Lithuanian", L::Lithuanian},
+                                                 {"Norwegian", L::Norwegian},
+                                                 {"Polish", L::Polish},
+                                                 {"Portuguese", L::Portuguese},
+                                                 {"Romanian", L::Romanian},
+                                                 {"Russian", L::Russian},
+                                                 {"SerboCroatian", L::SerboCroatian},
+                                                 {"Slovak", L::Slovak},
+                                                 {"Slovenian", L::Slovenian},
+                                                 {"Spanish", L::Spanish},
+                                                 {"Swedish", L::Swedish},
+                                                 {"Thai", L::Thai},
+                                                 {"Turkish", L::Turkish},
+                                                 {"Ukrainian", L::Ukrainian},
+                                                 {"Vietnamese", L::Vietnamese},
+                                                 {"ChineseSimplified", L::ChineseSimplified},
+                                                 {"ChineseTraditional", L::ChineseTraditional},
+                                                 {"Unknown", L::Unknown}});
+  using P = RuntimePlatform;
+  engine.Enum<RuntimePlatform>("RuntimePlatform", {{"OSXEditor", P::OSXEditor},
+                                                   {"OSXPlayer", P::OSXPlayer},
+                                                   {"WindowsPlayer", P::WindowsPlayer},
+                                                   {"WindowsEditor", P::WindowsEditor},
+                                                   {"IPhonePlayer", P::IPhonePlayer},
+                                                   {"Android", P::Android},
+                                                   {"LinuxPlayer", P::LinuxPlayer},
+                                                   {"LinuxEditor", P::LinuxEditor},
+                                                   {"WebGLPlayer", P::WebGLPlayer}});
+
   b.Module("System")
       .Class<AsyncResult>("IAsyncResult")
       .Property("IsCompleted", &AsyncResult::isCompleted)

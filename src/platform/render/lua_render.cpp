@@ -1,12 +1,18 @@
 // Lua bindings of the render model, module "Engine": cameras and their clear
-// flags.
+// flags, renderers (sprite and mesh), materials, mesh filters and meshes,
+// render textures.
 //
 //   local cam = Engine.Camera.main
 //   cam.clearFlags = Engine.CameraClearFlags.SolidColor
 //   cam.backgroundColor = {r = 0, g = 0, b = 0, a = 1}
 //   local p = cam:WorldToScreenPoint(ball.transform.position)   -- pixels from bottom-left, z depth
 //   cam.rect = {x = 0, y = 0, width = 0.5, height = 1}          -- viewport fractions
+//   local sprite = go:GetComponent("SpriteRenderer")
+//   sprite.color = {r = 1, g = 1, b = 1, a = 0.5}; sprite.sortingOrder = 3
+//   sprite.material:SetFloat("_Blur", 2)                        -- the renderer's own copy
+//   local rt = Engine.RenderTexture.GetTemporary(512, 512); cam.targetTexture = rt
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/engine/lua_engine.h"
@@ -15,6 +21,13 @@
 #include "platform/lua/bind.h"
 #include "platform/render/camera.h"
 #include "platform/render/lua_render.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace gh {
 namespace {
@@ -24,6 +37,94 @@ Rect ToRect(const Vec4& v) {
 }
 Vec4 ToVec4(const Rect& r) {
   return {r.x, r.y, r.width, r.height};
+}
+
+void BindRenderers(const lua::ModuleBuilder& engine) {
+  engine.Enum<ShadowCastingMode>("ShadowCastingMode",
+                                 {{"Off", ShadowCastingMode::Off},
+                                  {"On", ShadowCastingMode::On},
+                                  {"TwoSided", ShadowCastingMode::TwoSided},
+                                  {"ShadowsOnly", ShadowCastingMode::ShadowsOnly}});
+  engine.Class<Renderer, Component>("Renderer")
+      .Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial)
+      .Property("material", &Renderer::material, &Renderer::SetMaterial)
+      .Property("sharedMaterials", &Renderer::sharedMaterials, &Renderer::SetSharedMaterials)
+      .Property("materials", &Renderer::materials)
+      .Property("sortingOrder", &Renderer::sortingOrder, &Renderer::sortingOrder)
+      .Property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::sortingLayerName)
+      .Property("shadowCastingMode", &Renderer::shadowCastingMode, &Renderer::shadowCastingMode)
+      .Property("receiveShadows", &Renderer::receiveShadows, &Renderer::receiveShadows)
+      .Property("isVisible", &Renderer::isVisible);
+  engine.Class<SpriteRenderer, Renderer>("SpriteRenderer")
+      .Property("sprite", &SpriteRenderer::sprite, &SpriteRenderer::sprite)
+      .Property("color", &SpriteRenderer::color, &SpriteRenderer::color)
+      .Property("flipX", &SpriteRenderer::flipX, &SpriteRenderer::flipX)
+      .Property("flipY", &SpriteRenderer::flipY, &SpriteRenderer::flipY);
+  engine.Class<MeshRenderer, Renderer>("MeshRenderer");
+  engine.Class<Mesh>("Mesh")
+      .Property("name", &Mesh::name, [](Mesh& m, std::string name) { m.SetName(std::move(name)); })
+      .Property("vertexCount", [](const Mesh& m) { return static_cast<int>(m.vertices.size()); });
+  engine.Class<MeshFilter, Component>("MeshFilter")
+      .Property("sharedMesh", &MeshFilter::sharedMesh, &MeshFilter::SetSharedMesh)
+      .Property("mesh", &MeshFilter::mesh, &MeshFilter::SetMesh);
+}
+
+void BindMaterialsAndTextures(const lua::ModuleBuilder& engine, World* w) {
+  engine.Class<Material>("Material")
+      .Constructor<std::string>()
+      .Constructor<const Material&>()
+      .Property("name", &Material::name, &Material::SetName)
+      .Property("shader", &Material::shader, &Material::SetShader)
+      .Property("renderQueue", &Material::renderQueue, &Material::SetRenderQueue)
+      .Property(
+          "color", [](const Material& m) { return m.color(); },
+          [](Material& m, const Color& c) { m.SetColor(c); })
+      .Property("mainTexture", &Material::mainTexture, &Material::SetMainTexture)
+      .Property("mainTextureOffset", &Material::mainTextureOffset, &Material::SetMainTextureOffset)
+      .Property("mainTextureScale", &Material::mainTextureScale, &Material::SetMainTextureScale)
+      .Function("HasProperty", &Material::HasProperty)
+      .Function("GetColor", [](const Material& m, std::string_view p) { return m.GetColor(p); })
+      .Function("SetColor",
+                [](Material& m, std::string_view p, const Color& c) { m.SetColor(p, c); })
+      .Function("GetFloat", &Material::GetFloat)
+      .Function("SetFloat", &Material::SetFloat)
+      .Function("GetVector", &Material::GetVector)
+      .Function("SetVector", &Material::SetVector)
+      .Function("GetTexture", &Material::GetTexture)
+      .Function("SetTexture", &Material::SetTexture)
+      .Function("GetTextureOffset", &Material::GetTextureOffset)
+      .Function("SetTextureOffset", &Material::SetTextureOffset)
+      .Function("GetTextureScale", &Material::GetTextureScale)
+      .Function("SetTextureScale", &Material::SetTextureScale);
+
+  engine.Enum<FilterMode>("FilterMode", {{"Point", FilterMode::Point},
+                                         {"Bilinear", FilterMode::Bilinear},
+                                         {"Trilinear", FilterMode::Trilinear}});
+  engine.Enum<RenderTextureFormat>("RenderTextureFormat",
+                                   {{"ARGB32", RenderTextureFormat::ARGB32},
+                                    {"Default", RenderTextureFormat::Default},
+                                    {"Depth", RenderTextureFormat::Depth}});
+  auto device = [w]() -> RenderDevice& { return RenderDevice::Of(NeedWorld(w)); };
+  engine.Class<RenderTexture>("RenderTexture")
+      .Constructor<int, int>()
+      .Constructor<int, int, int>()
+      .Constructor<int, int, int, RenderTextureFormat>()
+      .Property("name", &RenderTexture::name)
+      .Property("width", &RenderTexture::width)
+      .Property("height", &RenderTexture::height)
+      .Property("depth", &RenderTexture::depth)
+      .Property("format", &RenderTexture::format)
+      .Property("filterMode", &RenderTexture::filterMode, &RenderTexture::filterMode)
+      .Property("antiAliasing", &RenderTexture::antiAliasing, &RenderTexture::antiAliasing)
+      .Function("IsCreated", &RenderTexture::created)
+      .Function("Create", [device](RenderTexture& t) { device().Create(t); })
+      .Function("Release", [device](RenderTexture& t) { device().Release(t); })
+      .Function("GetTemporary",
+                [device](int width, int height, std::optional<int> depth) {
+                  return device().GetTemporary(width, height, depth.value_or(0));
+                })
+      .Function("ReleaseTemporary",
+                [device](const RenderTexturePtr& t) { device().ReleaseTemporary(t); });
 }
 
 }  // namespace
@@ -65,7 +166,11 @@ void RegisterRenderLua(lua::Binder& b) {
       .Function("WorldToViewportPoint", &Camera::WorldToViewportPoint)
       .Function("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
       .Function("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
-      .Function("ViewportToScreenPoint", &Camera::ViewportToScreenPoint);
+      .Function("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
+      .Property("targetTexture", &Camera::targetTexture, &Camera::targetTexture);
+
+  BindRenderers(engine);
+  BindMaterialsAndTextures(engine, w);
 }
 
 }  // namespace gh

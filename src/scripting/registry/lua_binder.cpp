@@ -25,6 +25,7 @@ void LuaBinder::Bind(gh::lua::State& state) {
   gh::RegisterRandomLua(b);
   gh::RegisterEngineTypesLua(b);
   gh::RegisterRenderLua(b);
+  gh::RegisterResourcesLua(b);
   DelegateRegister::RegisterEngine(b);
   gh::ui::RegisterUILua(b);
   gh::RegisterUIModuleLua(b);

@@ -13,6 +13,7 @@ void RegisterSceneLua(lua::Binder& b);        // platform/engine/lua_scene.cpp
 void RegisterRandomLua(lua::Binder& b);       // platform/engine/lua_random.cpp
 void RegisterEngineTypesLua(lua::Binder& b);  // platform/engine/lua_engine_types.cpp
 void RegisterRenderLua(lua::Binder& b);       // platform/render/lua_render.cpp
+void RegisterResourcesLua(lua::Binder& b);    // platform/resources/lua_resources.cpp
 void RegisterTweenLua(lua::Binder& b);        // platform/tween/lua_tween.cpp
 void RegisterSystemLua(lua::Binder& b);       // platform/system/lua_system.cpp
 void RegisterUIModuleLua(lua::Binder& b);     // platform/framework/lua_ui_module.cpp
