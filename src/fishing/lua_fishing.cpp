@@ -22,6 +22,7 @@
 //   function bulletPeer.OnCollisionBound(bullet, boundName) return false end
 // Objects the factory hands out besides scripts (marks, icon models,
 // bottoms, effects) come as game objects.
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -226,7 +227,10 @@ void RegisterFish(gh::lua::Binder& b) {
       .Function("SetLifeTime", &FishScript::SetLifeTime)
       .Function("SetZOrder", &FishScript::SetZOrder)
       .Function("SetLockMark", &FishScript::SetLockMark)
-      .Function("SetText", &FishScript::SetText)
+      .Function("SetText",  // nil shows no text
+                [](FishScript& fish, std::optional<std::string> text) {
+                  fish.SetText(text.value_or(""));
+                })
       .Function("SetIcon", &FishScript::SetIcon)
       .Function("Dead", &FishScript::Dead)
       .Function("Remove", &FishScript::Remove)

@@ -9,6 +9,7 @@
 #include "platform/web/web_request.h"
 #include "scripting/injectable_script_lua_peer.h"
 #include "startup/events.h"
+#include "startup/game_ui_utils.h"
 
 namespace Game {
 
@@ -43,7 +44,8 @@ gh::Routine GameInit::StartPlugin() {
     co_await gh::WaitFor(request);
     co_await gh::NextFrame{};
   }
-  Events::DispatchUIEvent("start_view_show");
+  GameUIUtils::InitStart(framework());
+  Events::DispatchUIEvent(EventNames::StartViewShow);
   co_await gh::NextFrame{};
   IsRunning = true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The first host plug-in to start. It keeps the channel headers of the HTTP
 // client current, asks the back end for the user's language before anything
-// is shown, makes it current and shows the start view; when the Lua state
+// is shown, makes it current, sets up the UI for it (GameUIUtils::InitStart)
+// and shows the start view; when the Lua state
 // starts it hands the state to the injectable-script peer support and
 // publishes BILLIARDS_MODE (false when the back end selects Uyghur).
 #include <string>

@@ -1,4 +1,6 @@
 #pragma once
+// The start-up plug-in "GameUIPrepare": the host's UI set-up of the game
+// (GameUIUtils::InitGame) before any prompt of the update check can show.
 #include "platform/framework/plugin.h"
 
 namespace Game {

@@ -6,12 +6,16 @@
 #include "fishing/fishing_components.h"
 #include "platform/audio/audio_components.h"
 #include "platform/engine/component_registry.h"
+#include "platform/lua/bind.h"
 #include "platform/lua/state.h"
 #include "platform/physics2d/physics2d_components.h"
 #include "platform/physics3d/physics_components.h"
 #include "platform/render/render_components.h"
 #include "platform/render/sprite_renderer.h"
 #include "scripting/registry/lua_binder.h"
+#include "startup/lua_startup.h"
+#include "startup/start_view.h"
+#include "ui/ui_components.h"
 
 namespace Game {
 
@@ -23,12 +27,16 @@ void RegisterHostComponents(gh::ComponentRegistry& registry) {
   gh::RegisterAudioComponents(registry);
   RegisterSmallBehaviours(registry);
   RegisterFishingComponents(registry);
+  RegisterUIComponents(registry);
+  RegisterStartView(registry);
   Billiards::RegisterBilliardsTableComponents(registry);
   Billiards::RegisterBilliardsGameComponents(registry);
 }
 
 void BindHostLua(gh::lua::State& state) {
   LuaBinder::Bind(state);
+  gh::lua::Binder b(state);
+  RegisterGameLanguageLua(b);
 }
 
 }  // namespace Game

@@ -23,6 +23,8 @@ void Main::Awake() {
   framework->Register<GameUIPrepare>();
   framework->Register<GamePlugin>();
   framework->Register<GameLanguage>();
+  // The start view of the patch, listening before the start-up shows it.
+  if (world().templates().Contains(kStartViewTemplate)) world().Instantiate(kStartViewTemplate);
   framework->StartAll();
 }
 

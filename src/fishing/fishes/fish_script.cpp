@@ -12,6 +12,7 @@
 #include "platform/physics2d/rigidbody2d.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/sprite_renderer.h"
+#include "ui/simple_bm_font.h"
 
 namespace Game {
 
@@ -242,7 +243,11 @@ void FishScript::SetLockMark(const std::string& prefabName) {
 }
 
 void FishScript::SetText(const std::string& text) {
-  (void)text;  // no bitmap-font text class in this host yet: nothing to show it with
+  auto* font = gameObject().GetComponentInChildren<SimpleBMFont>(true);
+  if (!font) return;
+  font->gameObject().SetActive(true);
+  font->SetText(text);
+  SetColor(_color);  // the new letters take the fish's tint
 }
 
 void FishScript::SetIcon(const std::string& childName, const std::string& prefabName) {

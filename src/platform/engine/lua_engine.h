@@ -4,6 +4,7 @@
 //   lua_scene.cpp         GameObject, Component, Behaviour, Transform, Space
 //   lua_engine_types.cpp  Rect, RectOffset, LogType, AsyncOperation, SystemInfo,
 //                         SystemLanguage, RuntimePlatform (and System.IAsyncResult)
+//   lua_routine.cpp       Routine (script routines and their waits)
 // Both find the scene of their state through the registry slot
 // "gamehost.world" (set by the Lua-state plug-in before it binds), read
 // when the classes are registered.
@@ -19,6 +20,7 @@ class Binder;
 void RegisterApplicationLua(lua::Binder& b);
 void RegisterSceneLua(lua::Binder& b);
 void RegisterEngineTypesLua(lua::Binder& b);
+void RegisterRoutineLua(lua::Binder& b);
 
 // The world of the state, or null when it has none.
 World* LuaWorld(lua_State* L);

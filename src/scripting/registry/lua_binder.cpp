@@ -24,6 +24,7 @@ void LuaBinder::Bind(gh::lua::State& state) {
   gh::RegisterSceneLua(b);
   gh::RegisterRandomLua(b);
   gh::RegisterEngineTypesLua(b);
+  gh::RegisterRoutineLua(b);
   gh::RegisterRenderLua(b);
   gh::RegisterResourcesLua(b);
   DelegateRegister::RegisterEngine(b);
@@ -39,6 +40,8 @@ void LuaBinder::Bind(gh::lua::State& state) {
   RegisterUtilsLua(b);
   RegisterPokerUtilsLua(b);
   RegisterFruitMachineHelperLua(b);
+  RegisterCustomTextLua(b);
+  RegisterUIWindowsLua(b);
   RegisterSoundManagerLua(b);
   RegisterLuaHelperLua(b);
   Billiards::RegisterBilliardsGameLua(b);

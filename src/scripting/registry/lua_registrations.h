@@ -16,6 +16,7 @@ void RegisterRenderLua(lua::Binder& b);       // platform/render/lua_render.cpp
 void RegisterResourcesLua(lua::Binder& b);    // platform/resources/lua_resources.cpp
 void RegisterTweenLua(lua::Binder& b);        // platform/tween/lua_tween.cpp
 void RegisterSystemLua(lua::Binder& b);       // platform/system/lua_system.cpp
+void RegisterRoutineLua(lua::Binder& b);      // platform/engine/lua_routine.cpp
 void RegisterUIModuleLua(lua::Binder& b);     // platform/framework/lua_ui_module.cpp
 namespace ui {
 void RegisterUILua(lua::Binder& b);  // platform/ui/lua_ui.cpp
@@ -40,6 +41,8 @@ void RegisterUtilsLua(gh::lua::Binder& b);                // util/lua_utils.cpp:
 void RegisterPokerUtilsLua(gh::lua::Binder& b);           // ui/lua_poker_utils.cpp
 void RegisterFruitMachineHelperLua(gh::lua::Binder& b);   // ui/lua_fruit_machine_helper.cpp
 void RegisterLuaHelperLua(gh::lua::Binder& b);            // scripting/registry/lua_lua_helper.cpp
+void RegisterCustomTextLua(gh::lua::Binder& b);           // ui/lua_custom_text.cpp
+void RegisterUIWindowsLua(gh::lua::Binder& b);            // ui/lua_ui_windows.cpp: UIToast
 
 namespace Billiards {
 void RegisterBilliardsGameLua(gh::lua::Binder& b);  // billiards/lua_billiards_game.cpp
