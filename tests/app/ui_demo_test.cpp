@@ -16,7 +16,7 @@ TEST(UIDemo, BuildsFromAPackageClicksAndOpensAWindow) {
   TempDir patch, data;
   fs::path sample = fs::path(GAMEHOST_SOURCE_DIR) / "examples" / "patch";
   fs::copy_file(sample / "ui_demo.lua", patch.path() / "ui_demo.lua");
-  fs::copy(sample / "ui", patch.path() / "ui");
+  fs::copy(sample / "ui", patch.path() / "ui", fs::copy_options::recursive);
   patch.Write(
       "main.lua",
       "function main() require('ui_demo').run(function() Engine.Application.Quit(3) end) end\n");
