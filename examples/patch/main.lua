@@ -4,7 +4,7 @@
 -- it calls done() when it has finished, and the next demo starts. Demos whose
 -- file is absent are skipped; the run quits when the last one is done.
 -- SAMPLE_DEMOS="billiards_demo fish_demo" in the environment runs only those.
-local demos = { "update_demo", "events_demo", "engine_demo", "ui_demo", "cards_demo", "slot_demo", "http_demo", "sockets_demo", "device_demo", "billiards_demo", "fish_demo", "sound_demo", "api_tour" }
+local demos = { "update_demo", "events_demo", "engine_demo", "ui_demo", "language_demo", "cards_demo", "slot_demo", "http_demo", "sockets_demo", "device_demo", "billiards_demo", "fish_demo", "sound_demo", "api_tour" }
 local chosen = os and os.getenv and os.getenv("SAMPLE_DEMOS")
 if chosen and chosen ~= "" then
   demos = {}
@@ -17,8 +17,20 @@ local function exists(name)
   return file ~= nil
 end
 
+-- The host tells the scripts the language (40 Simplified Chinese, 65 Uyghur)
+-- as they start and after every change; then it calls OnLanguageChanged,
+-- which may return a routine (Engine.Routine.Start) that the change waits for.
+function SetCurrentLanguage(language)
+  print("sample patch: SetCurrentLanguage(" .. language .. ")")
+end
+
+function OnLanguageChanged()
+  print("sample patch: OnLanguageChanged()")
+end
+
 function main()
   print("sample patch: main() on " .. tostring(Engine.Application.platform))
+  UI.UIModule.Hide("loading")  -- an update's loading view, if one ran
   local index = 0
   local function nextDemo()
     index = index + 1

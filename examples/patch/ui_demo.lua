@@ -1,6 +1,7 @@
--- UI demo: builds a lobby from the Demo package (examples/patch/ui/Demo.json),
+-- UI demo: builds a lobby from the Demo package (examples/patch/ui/Demo/Demo.json),
 -- fills its list, clicks its button, which opens a window, closes the window
--- with its own button and shows a toast.
+-- with its own button, shows a toast and asks twice in the host's confirm
+-- popup, answering once with each button.
 local M = {}
 
 function M.run(done)
@@ -40,10 +41,26 @@ function M.run(done)
   UI.GTween.DelayedCall(0.2):OnComplete(function()
     local window = UI.UIModule.Find("hello")
     window.contentPane:GetChild("close"):FireClick()
-    UI.UIModule.SetDefaultToast("ui://Demo/Toast")
-    UI.UIModule.ShowToast("see you", 0.2)
+    UI.UIModule.ShowToast("see you", 0.2)  -- the host's toast (ui://CommonView/Toast)
     print(string.format("ui demo: toast '%s'", UI.UIModule.currentToast.title))
+
+    -- The host's confirm popup: a text, a confirm and a cancel action.
+    local answers = {confirm = 0, cancel = 0}
+    local function ask(press)
+      UI.UIModule.Show("confirm", UI.UILayer.Popup, {"要开始游戏吗？",
+        function() answers.confirm = answers.confirm + 1 end,
+        function() answers.cancel = answers.cancel + 1 end})
+      UI.GTween.DelayedCall(0.05):OnComplete(function()  -- it opens in the next frame
+        UI.UIModule.Find("confirm").contentPane:GetChild(press):FireClick()
+      end)
+    end
+    ask("btnConfirm")
+    UI.GTween.DelayedCall(0.1):OnComplete(function() ask("btnCancel") end)
+
     UI.GTween.DelayedCall(0.4):OnComplete(function()
+      UI.UIModule.Dispose("confirm")
+      print(string.format("ui demo: confirm popup answered: confirm %d, cancel %d", answers.confirm,
+                          answers.cancel))
       lobby:Dispose()
       local usable = pcall(function() return lobby.name end)
       print("ui demo: done, lobby usable after Dispose: " .. tostring(usable))

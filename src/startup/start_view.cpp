@@ -39,6 +39,7 @@ gh::Routine StartView::MinViewTime() {
 }
 
 void StartView::OnCallHide() {
+  if (isVisible()) logger_.Info("start view: hide asked for");
   _isCalledClose = true;
   CheckViewVisible();
 }

@@ -1,6 +1,7 @@
 // The UI toolkit through the real runner: the sample patch's UI demo builds
-// a lobby from its package, clicks a button that opens a window, closes it
-// and shows a toast; and a script's errors on a disposed object.
+// a lobby from its package, clicks a button that opens a window, closes it,
+// shows a toast and answers the host's confirm popup; and a script's errors
+// on a disposed object.
 #include <gtest/gtest.h>
 
 #include "support/process.h"
@@ -31,6 +32,9 @@ TEST(UIDemo, BuildsFromAPackageClicksAndOpensAWindow) {
   EXPECT_NE(r.out.find("ui demo: window shown saying 'welcome'"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ui demo: window hidden"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ui demo: toast 'see you'"), std::string::npos) << r.out;
+  // The host's confirm popup, each of its actions run exactly once.
+  EXPECT_NE(r.out.find("ui demo: confirm popup answered: confirm 1, cancel 1"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("ui demo: done, lobby usable after Dispose: false"), std::string::npos)
       << r.out;
 }

@@ -1,4 +1,5 @@
-// Routines started from Lua on the virtual clock: each kind of wait, a
+// Routines started from Lua on the virtual clock (on both Lua flavours:
+// coroutines differ most between them): each kind of wait, a
 // routine waiting for another, errors with their traceback, stopping from
 // either side, and a state that closes under a running routine.
 #include <memory>
