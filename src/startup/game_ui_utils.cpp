@@ -11,8 +11,7 @@
 #include "platform/log/logger.h"
 #include "startup/game_language.h"
 #include "ui/confirm_popup.h"
-#include "ui/gcustom_text_field.h"
-#include "ui/gcustom_text_input.h"
+#include "ui/host_text_classes.h"
 #include "ui/package_loader_runtime.h"
 #include "ui/screen_background.h"
 #include "ui/tips_popup.h"
@@ -77,13 +76,7 @@ gh::ui::Rect GameUIUtils::UIArea(const gh::ScreenInfo& screen) {
 void GameUIUtils::InitStart(gh::PluginFramework& framework) {
   gh::UIModule* ui = UIOf(framework);
   if (!ui) return;
-  gh::ui::ObjectFactory& factory = ui->toolkit().factory();
-  factory.SetKindCreator(gh::ui::ObjectType::Text,
-                         [] { return std::make_unique<GCustomTextField>(); });
-  factory.SetKindCreator(gh::ui::ObjectType::RichText,
-                         [] { return std::make_unique<GCustomRichTextField>(); });
-  factory.SetKindCreator(gh::ui::ObjectType::InputText,
-                         [] { return std::make_unique<GCustomTextInput>(); });
+  UseHostTextClasses(ui->toolkit().factory());
   ui->Init(UIArea(framework.world().application().screen));
   // The start view shows before InitGame: its packages come from the same place.
   InstallPackageLoader(framework, *ui);

@@ -38,16 +38,18 @@ void ConfirmPopup::SetData(const gh::WindowArgs& args) {
 }
 
 void ConfirmPopup::OnClickConfirm() {
-  std::function<void()> action = std::exchange(_onConfirm, nullptr);
-  _onCancel = nullptr;
-  gh::ObjectRef<ConfirmPopup> self(this);
-  if (action) action();
-  if (self) Hide();
+  Answer(_onConfirm);
 }
 
 void ConfirmPopup::OnClickCancel() {
-  std::function<void()> action = std::exchange(_onCancel, nullptr);
+  Answer(_onCancel);
+}
+
+// The chosen action runs once; the other one is dropped.
+void ConfirmPopup::Answer(std::function<void()>& chosen) {
+  std::function<void()> action = std::exchange(chosen, nullptr);
   _onConfirm = nullptr;
+  _onCancel = nullptr;
   gh::ObjectRef<ConfirmPopup> self(this);
   if (action) action();
   if (self) Hide();

@@ -41,6 +41,7 @@ class ConfirmPopup : public PromptPopup {
     std::function<void()> confirm, cancel;
   };
   static Data Parse(const gh::WindowArgs& args);
+  void Answer(std::function<void()>& chosen);
 
   std::function<void()> _onConfirm;
   std::function<void()> _onCancel;

@@ -19,6 +19,7 @@
 #include "platform/ui/groot.h"
 #include "ui/gcustom_text_field.h"
 #include "ui/gcustom_text_input.h"
+#include "ui/host_text_classes.h"
 #include "ui/package_loader_runtime.h"
 
 namespace Game::testing {
@@ -60,13 +61,7 @@ class UIHostTest : public ::testing::Test {
     plugin.CreateModule();
     ui = plugin.module();
     ui->SetPackageLoader(std::make_unique<PackageLoaderRuntime>("ui/"));
-    auto& factory = ui->toolkit().factory();
-    factory.SetKindCreator(gh::ui::ObjectType::Text,
-                           [] { return std::make_unique<GCustomTextField>(); });
-    factory.SetKindCreator(gh::ui::ObjectType::RichText,
-                           [] { return std::make_unique<GCustomRichTextField>(); });
-    factory.SetKindCreator(gh::ui::ObjectType::InputText,
-                           [] { return std::make_unique<GCustomTextInput>(); });
+    UseHostTextClasses(ui->toolkit().factory());
     auto dictionary = std::make_unique<MapDictionary>(
         std::map<std::string, std::string, std::less<>>{{"确定", "ماقۇل"},
                                                         {"取消", "ئەمەلدىن قالدۇرۇش"},
