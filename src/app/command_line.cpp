@@ -100,7 +100,7 @@ void CommandLine::Parse(int argc, const char* const* argv) {
   CLI::App& cli = *cli_;
   RunOptions& options = options_;
   std::string level = "info";
-  std::string frames, seconds, timeout, stats;
+  std::string frames, seconds, timeout, stats, autoConfirm;
 
   // One subcommand at most: once "run" is chosen, a patch folder named like
   // another subcommand ("patch", "run") is its positional, not a command.
@@ -135,6 +135,9 @@ void CommandLine::Parse(int argc, const char* const* argv) {
         ->expected(2)
         ->type_name("N DIR");
     app->add_flag("--mute", options.present.mute, "play no sound (the recording back end)");
+    app->add_option("--auto-confirm", autoConfirm,
+                    "prompts press their confirm button after S seconds (default 2 without a "
+                    "window, never in one; 0: never)");
   }
 
   try {
@@ -182,6 +185,8 @@ void CommandLine::Parse(int argc, const char* const* argv) {
   if (timeoutOption->count())
     options.scriptTimeout = ParseSeconds("--script-timeout", timeout, true);
   if (statsOption->count()) options.statsEvery = ParseSeconds("--stats", stats, false);
+  if (!autoConfirm.empty())
+    options.autoConfirmSeconds = ParseSeconds("--auto-confirm", autoConfirm, true);
   // The bare sample run ends by itself; the limit only guards a demo that never finishes.
   if (!run->parsed() && !options.frames && !options.seconds) options.seconds = 300;
 }

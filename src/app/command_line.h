@@ -5,7 +5,7 @@
 //   gamehost run PATCH_DIR [--config FILE] [--frames N | --seconds S] [--fast]
 //                [--script-timeout S] [--stats S] [--log-level L]
 //                [--window [--size WxH] | --headless] [--screenshot FILE]
-//                [--screenshot-every N DIR] [--mute]
+//                [--screenshot-every N DIR] [--mute] [--auto-confirm S]
 //   gamehost patch keygen|sign|verify ...   publishing signed patch updates
 //   gamehost api                  the Lua API reference of everything bound (docs/lua-api.md)
 //

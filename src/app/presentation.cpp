@@ -48,10 +48,14 @@ class Presentation : public FramePresenter {
 
 }  // namespace
 
+bool OpensWindow(const PresentOptions& options) {
+  if (options.mode == PresentOptions::Mode::Auto) return gh::present::DisplayAvailable();
+  return options.mode == PresentOptions::Mode::Window;
+}
+
 std::unique_ptr<FramePresenter> StartPresentation(const PresentOptions& options, gh::World& world,
                                                   const std::filesystem::path& patch) {
-  bool window = options.mode == PresentOptions::Mode::Window;
-  if (options.mode == PresentOptions::Mode::Auto) window = gh::present::DisplayAvailable();
+  const bool window = OpensWindow(options);
   const bool screenshots = options.screenshot || options.screenshotEvery > 0;
   if (!window && !screenshots) return nullptr;
   if (window && options.mode == PresentOptions::Mode::Window && !gh::present::DisplayAvailable())
@@ -76,6 +80,11 @@ std::unique_ptr<FramePresenter> StartPresentation(const PresentOptions& options,
 }
 
 #else
+
+// Asking for one fails in StartPresentation.
+bool OpensWindow(const PresentOptions& options) {
+  return options.mode == PresentOptions::Mode::Window;
+}
 
 std::unique_ptr<FramePresenter> StartPresentation(const PresentOptions& options, gh::World&,
                                                   const std::filesystem::path&) {

@@ -41,6 +41,9 @@ class FramePresenter {
   virtual void Finish() = 0;
 };
 
+// Whether StartPresentation opens a window: asked for, or Auto with a display.
+bool OpensWindow(const PresentOptions& options);
+
 // Null for a headless run without screenshots. Throws RunError when the mode
 // cannot be had (no display for a window, no presentation in this build).
 std::unique_ptr<FramePresenter> StartPresentation(const PresentOptions& options, gh::World& world,

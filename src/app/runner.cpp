@@ -133,6 +133,24 @@ void PublishDevServer(gh::lua::State& state, const gh::dev::DevServer& server) {
   gh::lua::SetGlobalRaw(L, "DEVSERVER");
 }
 
+// Prompts wait for the player in a window. Without one nobody could answer
+// them, so unless told otherwise they press their confirm button after a
+// short while of the world's clock, and say so in the log.
+void SetAutoConfirm(const RunOptions& options, gh::ConfigDataSet& config, gh::Logger& logger) {
+  constexpr double kUnattendedSeconds = 2;
+  const nlohmann::json* ui = config.Find("UI");
+  const bool configured = ui && ui->is_object() && ui->contains("AutoConfirmSeconds");
+  std::optional<double> seconds = options.autoConfirmSeconds;
+  if (!seconds && !configured && !OpensWindow(options.present)) seconds = kUnattendedSeconds;
+  if (!seconds) return;
+  nlohmann::json entry = ui && ui->is_object() ? *ui : nlohmann::json::object();
+  entry["AutoConfirmSeconds"] = *seconds;
+  config.Set("UI", std::move(entry));
+  if (*seconds > 0)
+    logger.Info("prompts press their confirm button after {0:g} s without an answer{1}", *seconds,
+                options.autoConfirmSeconds ? "" : " (no window)");
+}
+
 }  // namespace
 
 int Run(const RunOptions& options) {
@@ -146,6 +164,7 @@ int Run(const RunOptions& options) {
     throw RunError("patch directory '" + patch.string() + "' has no main.lua");
   gh::ConfigDataSet config = LoadConfig(options, patch);
   CheckBackEndUrl(config);
+  SetAutoConfirm(options, config, logger);
 
   // "embedded": a local back end and game server for this run, on free loopback ports.
   std::unique_ptr<gh::dev::DevServer> devServer;

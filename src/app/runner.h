@@ -28,6 +28,10 @@ struct RunOptions {
   std::optional<double> statsEvery;  // seconds of real time between "stats:" log lines
   gh::LogLevel logLevel = gh::LogLevel::Info;
   PresentOptions present;  // window, screenshots and sound
+  // Prompts press their confirm button after this many seconds (0: never).
+  // None: the configuration's UI.AutoConfirmSeconds, else 2 without a window
+  // (nobody could answer) and never in one.
+  std::optional<double> autoConfirmSeconds;
 };
 
 // Returns the process exit code: the scripts' (0..255), or 128 + the signal

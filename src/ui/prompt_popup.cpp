@@ -2,6 +2,7 @@
 
 #include "platform/engine/world.h"
 #include "platform/framework/ui_module.h"
+#include "platform/log/log_text.h"
 #include "platform/ui/gbutton.h"
 #include "platform/ui/gloader.h"
 #include "platform/ui/gtextfield.h"
@@ -52,7 +53,9 @@ gh::Routine PromptPopup::AutoConfirm(gh::ObjectRef<PromptPopup> self, int show, 
   co_await gh::RealSeconds{seconds};
   PromptPopup* popup = self.Get();
   if (!popup || !popup->isShowing() || popup->shows_ != show) co_return;
-  popup->logger_.Info("{0}: no answer after {1} s, confirmed", popup->name(), seconds);
+  gh::ui::GTextField* content = popup->_content.Get();
+  popup->logger_.Info("{0}: no answer after {1:g} s, confirm pressed: {2}", popup->name(), seconds,
+                      content ? gh::CutForLog(content->text(), 200) : std::string());
   popup->OnClickConfirm();
 }
 

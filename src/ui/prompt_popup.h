@@ -2,9 +2,9 @@
 // What the confirm and tips popups share: a modal window of the package
 // CommonView (with Common) opened in the next frame, which a click beside
 // its content does not close; a "content" text and a "title" image loader
-// (missing children are warnings, their parts left out); and, for
-// unattended runs, a confirm press of its own after autoConfirmSeconds
-// (> 0) of real time on screen.
+// (missing children are warnings, their parts left out); and, for runs
+// nobody can answer, a logged confirm press of its own after
+// autoConfirmSeconds (> 0) on screen, counted on the world's unscaled clock.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -176,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"SecondsText", {"--seconds", "two"}, "'two' is not a number"},
         Usage{"SecondsInfinite", {"--seconds", "inf"}, "is not a finite number"},
         Usage{"TimeoutNegative", {"--script-timeout", "-1"}, "--script-timeout must be at least 0"},
+        Usage{"AutoConfirmNegative", {"--auto-confirm", "-1"}, "--auto-confirm must be at least 0"},
         Usage{"BothLimits", {"--frames", "2", "--seconds", "1"}, "excludes"},
         Usage{"UnknownOption", {"--bogus"}, "--bogus"},
         Usage{"MissingValue", {"--frames"}, "--frames"},

@@ -38,10 +38,13 @@ TEST(StartTexts, SamplePatchShowsItsStartUpWindowsAndSwitchesLanguage) {
   ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(start view hidden after ([0-9.]+) s)")));
   EXPECT_GE(std::stod(m[1]), 2.0 - 1e-6);
 
-  // The update prompt in the real confirm popup (answered by itself here), then its progress.
-  ExpectInOrder(r.err, {"confirm: no answer after 2 s, confirmed", "patch 1.0.0.2 installed"});
-  ExpectInOrder(r.err, {"confirm: no answer after 2 s, confirmed", "loading: progress 0%",
-                        "loading: progress 100%"});
+  // The update prompt in the real confirm popup, answered by itself without a window, then
+  // its progress.
+  const char* pressed = "confirm: no answer after 2 s, confirm pressed: 需要下载414B资源，是否继续";
+  ExpectInOrder(
+      r.err, {"prompts press their confirm button after 2 s without an answer (no window)", pressed,
+              "patch 1.0.0.2 installed"});
+  ExpectInOrder(r.err, {pressed, "loading: progress 0%", "loading: progress 100%"});
   ExpectInOrder(r.err, {"toast: see you", "loading: progress 25%", "loading: progress 50%",
                         "loading: progress 100%", "toast: 欢迎"});
 
@@ -62,6 +65,18 @@ TEST(StartTexts, SamplePatchShowsItsStartUpWindowsAndSwitchesLanguage) {
                         "the scripts' language change routine has ended"});
   for (const char* report : {"[error]", "AddressSanitizer", "runtime error:"})
     EXPECT_EQ(r.err.find(report), std::string::npos) << report << " in:\n" << r.err;
+}
+
+TEST(StartTexts, AutoConfirmOptionSetsHowLongPromptsWait) {
+  TempDir data;
+  auto r =
+      RunProcess({GAMEHOST_EXE, "run", std::string(GAMEHOST_SOURCE_DIR) + "/examples/patch",
+                  "--fast", "--auto-confirm", "0.5"},
+                 120s, {"GAMEHOST_DATA_DIR=" + data.path().string(), "SAMPLE_DEMOS=events_demo"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  ExpectInOrder(r.err,
+                {"prompts press their confirm button after 0.5 s without an answer\n",
+                 "confirm: no answer after 0.5 s, confirm pressed", "patch 1.0.0.2 installed"});
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ ConfigDataSet ConfigDataSet::FromText(std::string_view text, std::string_view so
 
 ConfigDataSet ConfigDataSet::Defaults() {
   // Development values only: a back end on loopback, the development
-  // preference cipher settings, the development patch-signing public key and
-  // popups that confirm themselves.
+  // preference cipher settings and the development patch-signing public key.
   // Real builds ship their own configuration.
   return ConfigDataSet(nlohmann::json{
       {"Language",
@@ -40,8 +39,7 @@ ConfigDataSet ConfigDataSet::Defaults() {
       {"Channel", {{"Id", 1}}},
       {"Payment", {{"JavaClass", "com.corvane.paywebview.PayWebView"}}},
       {"Prefs", {{"sKEY", "gamehost-development-prefs-key!!"}, {"sIV", "Z2FtZWhvc3QtZGV2LWl2IQ=="}}},
-      // Popups answer themselves after 2 s, so unattended runs go through.
-      {"UI", {{"BundlePrefix", "ui/"}, {"AutoConfirmSeconds", 2}}},
+      {"UI", {{"BundlePrefix", "ui/"}}},
   });
 }
 

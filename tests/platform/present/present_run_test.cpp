@@ -98,8 +98,9 @@ TEST(PresentRun, WindowOpensDrawsTakesAScreenshotAndCloses) {
   if (!display.running()) GTEST_SKIP() << "Xvfb is not available";
   TempDir data, out;
   const auto shot = out.path() / "window.png";
+  // Nobody clicks under Xvfb: the start-up's update prompt answers itself.
   auto r = Gamehost({"run", SamplePatch(), "--window", "--size", "480x270", "--fast", "--frames",
-                     "40", "--screenshot", shot.string()},
+                     "40", "--auto-confirm", "1", "--screenshot", shot.string()},
                     data, {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("drawing with OpenGL"), std::string::npos) << r.err;
@@ -114,9 +115,9 @@ TEST(PresentRun, MuteKeepsTheRecordingBackEndInAWindow) {
   testing::XvfbServer display;
   if (!display.running()) GTEST_SKIP() << "Xvfb is not available";
   TempDir data;
-  auto r = Gamehost(
-      {"run", SamplePatch(), "--window", "--mute", "--size", "160x90", "--fast", "--frames", "5"},
-      data, {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"});
+  auto r = Gamehost({"run", SamplePatch(), "--window", "--mute", "--size", "160x90", "--fast",
+                     "--frames", "5", "--auto-confirm", "1"},
+                    data, {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("sound through SDL_mixer"), std::string::npos) << r.err;
 }
