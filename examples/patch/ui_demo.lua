@@ -7,7 +7,7 @@ local M = {}
 function M.run(done)
   UI.UIPackage.AddPackage("Demo")
   local lobby = UI.UIPackage.CreateObjectFromURL("ui://Demo/Lobby")
-  UI.GRoot.inst:AddChild(lobby)
+  UI.GRoot.inst:AddChildAt(lobby, 0)  -- beneath the UI module's layers: popups and toasts show over it
   lobby:GetTransition("fadeIn"):Play()
 
   local title = lobby:GetChild("title")

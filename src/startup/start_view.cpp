@@ -6,6 +6,7 @@
 #include "platform/ui/transition.h"
 #include "platform/ui/ui_panel.h"
 #include "startup/events.h"
+#include "ui/fit_to_area.h"
 
 namespace Game {
 
@@ -71,6 +72,8 @@ void StartView::ShowPanel() {
   }
   gh::ui::GComponent* ui = panel->ui();
   if (!ui) return;
+  if (const gh::ui::GComponent* screen = ui->parent())
+    FitToArea(*ui, screen->width(), screen->height(), FitMode::Fill);
   ui->SetVisible(true);
   shownAt_ = world().time().unscaledTime;
   logger_.Info("start view shown");

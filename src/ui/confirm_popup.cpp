@@ -25,7 +25,7 @@ ConfirmPopup::Data ConfirmPopup::Parse(const gh::WindowArgs& args) {
 }
 
 void ConfirmPopup::OnUIInit() {
-  FindTexts();
+  InitContent();
   BindClick(FindButton("btnConfirm"), [this] { OnClickConfirm(); });
   BindClick(FindButton("btnCancel"), [this] { OnClickCancel(); });
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/gbutton.h"
 #include "platform/ui/gloader.h"
 #include "platform/ui/gtextfield.h"
+#include "ui/fit_to_area.h"
 
 namespace Game {
 
@@ -13,8 +14,10 @@ PromptPopup::PromptPopup(std::string layoutUrl)
     : UIModalWindow(
           {std::move(layoutUrl), {"CommonView", "Common"}, gh::WindowOpen::Async, false}) {}
 
-void PromptPopup::FindTexts() {
+void PromptPopup::InitContent() {
   gh::ui::GComponent* content = contentPane();
+  if (gh::ui::GComponent* frame = content ? content->parent() : nullptr)
+    FitToArea(*content, frame->width(), frame->height(), FitMode::ShrinkOnly);
   _title = content ? content->GetChild<gh::ui::GLoader>("title") : nullptr;
   _content = content ? content->GetChild<gh::ui::GTextField>("content") : nullptr;
   if (!_title) logger_.Warning("{0}: {1} has no image loader \"title\"", name(), spec().layoutUrl);

@@ -30,8 +30,9 @@ class PromptPopup : public gh::UIModalWindow {
  protected:
   explicit PromptPopup(std::string layoutUrl);
 
-  // Finds "title" and "content" (call from OnUIInit).
-  void FindTexts();
+  // Shrinks the content into its frame if it is larger, and finds "title"
+  // and "content" (call from OnUIInit).
+  void InitContent();
   // The button child of that name, or null with a warning.
   gh::ui::GButton* FindButton(std::string_view name);
   // The content text (none clears it); the title image unless it is none or empty.

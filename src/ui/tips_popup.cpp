@@ -21,7 +21,7 @@ void TipsPopup::Check(const gh::WindowArgs& args) {
 }
 
 void TipsPopup::OnUIInit() {
-  FindTexts();
+  InitContent();
   BindClick(FindButton("btnConfirm"), [this] { OnClickConfirm(); });
 }
 

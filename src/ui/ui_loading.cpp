@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/framework/ui_module.h"
 #include "platform/ui/gprogressbar.h"
 #include "startup/events.h"
+#include "ui/fit_to_area.h"
 
 namespace Game {
 
@@ -20,6 +22,10 @@ UILoading::~UILoading() {
 
 void UILoading::OnUIInit() {
   gh::ui::GComponent* content = contentPane();
+  if (content && module()) {
+    const gh::ui::GComponent& area = module()->Layer(layer());
+    FitToArea(*content, area.width(), area.height(), FitMode::Fill);
+  }
   _progress = content ? content->GetChild<gh::ui::GProgressBar>("progress") : nullptr;
   if (!_progress)
     logger_.Warning("loading: {0} has no progress bar \"progress\"", spec().layoutUrl);

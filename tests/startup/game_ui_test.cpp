@@ -1,8 +1,12 @@
 // The host's UI set-up and the start view, with the sample patch's packages,
 // on the virtual clock: the UI area from the safe area, what the two set-up
-// groups install, windows left unregistered without their packages, and when
-// the start view shows and hides.
+// groups install, windows left unregistered without their packages, when the
+// start view shows and hides, and where the host's views land on screens of
+// several sizes.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/engine/world.h"
 #include "platform/framework/builtin_plugins.h"
@@ -50,7 +54,9 @@ TEST(GameUIUtils, TheUIAreaKeepsTheSameInsetOnBothSides) {
 
 class GameUI : public testing::Test {
  protected:
-  explicit GameUI(const std::string& patch = kSample) {
+  explicit GameUI(const std::string& patch = kSample, int width = 1920, int height = 1080) {
+    world.application().screen.width = width;
+    world.application().screen.height = height;
     framework = std::make_unique<gh::PluginFramework>(world, gh::ConfigDataSet::Defaults(),
                                                       gh::FrameworkSettings{patch, {}});
     world.SetService(framework.get());
@@ -102,6 +108,87 @@ TEST_F(GameUI, InitGameSetsUpPackagesWindowsAndComponents) {
   // The windows open with their layouts (the loading view at once).
   EXPECT_TRUE(ui->Show("loading", gh::UILayer::Loading).isShowing());
 }
+
+// Where a view's box lands on the screen: top-left and bottom-right corners.
+struct Box {
+  gh::Vec2 min, max;
+};
+Box ScreenBox(gh::ui::GObject& o) {
+  return {o.LocalToGlobal({0, 0}), o.LocalToGlobal({o.width(), o.height()})};
+}
+
+struct ScreenSize {
+  int width, height;
+};
+void PrintTo(const ScreenSize& s, std::ostream* out) {
+  *out << s.width << "x" << s.height;
+}
+
+class GameUIOnScreen : public GameUI, public testing::WithParamInterface<ScreenSize> {
+ protected:
+  GameUIOnScreen() : GameUI(kSample, GetParam().width, GetParam().height) {
+    GameUIUtils::InitStart(*framework);
+    GameUIUtils::InitGame(*framework);
+  }
+  float width() const { return static_cast<float>(GetParam().width); }
+  float height() const { return static_cast<float>(GetParam().height); }
+  // Centred on the screen and inside it, touching two opposite edges when `fills`.
+  void ExpectCentred(gh::ui::GObject& view, bool fills, const char* what) {
+    Box b = ScreenBox(view);
+    EXPECT_NEAR(b.min.x, width() - b.max.x, 0.5f) << what;
+    EXPECT_NEAR(b.min.y, height() - b.max.y, 0.5f) << what;
+    EXPECT_GE(b.min.x, -0.5f) << what;
+    EXPECT_GE(b.min.y, -0.5f) << what;
+    if (fills) {
+      EXPECT_TRUE(std::fabs(b.min.x) < 0.5f || std::fabs(b.min.y) < 0.5f) << what;
+    }
+  }
+  void ExpectCoversTheScreen(gh::ui::GObject& background) {
+    Box b = ScreenBox(background);
+    EXPECT_NEAR(b.min.x, 0, 0.5f);
+    EXPECT_NEAR(b.min.y, 0, 0.5f);
+    EXPECT_NEAR(b.max.x, width(), 0.5f);
+    EXPECT_NEAR(b.max.y, height(), 0.5f);
+  }
+};
+
+// The packages are drawn for 1920x1080: full-screen views scale into any
+// screen whole and centred over a background that covers the screen; a
+// popup keeps its size where it fits and shrinks where it does not.
+TEST_P(GameUIOnScreen, HostViewsFitTheScreen) {
+  gh::GameObject& go = world.CreateGameObject("StartView");
+  auto& panel = go.AddComponent<gh::ui::UIPanel>();
+  panel.packageName = "AnimDragonLogo";
+  panel.componentName = "StartView";
+  go.AddComponent<StartView>();
+  world.Tick(0.125);
+  Events::DispatchUIEvent(StartView::SHOW);
+  ASSERT_NE(panel.ui(), nullptr);
+  ExpectCentred(*panel.ui(), true, "start view");
+  ExpectCoversTheScreen(*panel.ui()->GetChild("background"));
+
+  gh::UIWindow& loading = ui->Show("loading", gh::UILayer::Loading);
+  ExpectCentred(*loading.contentPane(), true, "loading view");
+  ExpectCoversTheScreen(*loading.contentPane()->GetChild("background"));
+
+  gh::UIWindow& confirm =
+      ui->Show("confirm", gh::UILayer::Popup, {std::any(std::string("要开始游戏吗？"))});
+  world.Tick(0.125);  // opens in the next frame
+  gh::ui::GComponent& content = *confirm.contentPane();
+  ExpectCentred(content, false, "confirm popup");
+  const bool fits = width() >= content.width() && height() >= content.height();
+  EXPECT_EQ(content.scaleX(), fits ? 1.0f : std::min(width() / 640, height() / 400));
+  EXPECT_EQ(log.Count(gh::LogLevel::Warning), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GameUIOnScreen,
+                         testing::Values(ScreenSize{1920, 1080}, ScreenSize{1280, 720},
+                                         ScreenSize{640, 360}, ScreenSize{1080, 1920},
+                                         ScreenSize{2400, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 class GameUIWithoutPackages : public GameUI {
  protected:

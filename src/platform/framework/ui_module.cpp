@@ -288,10 +288,14 @@ Routine UIModule::RunToasts() {
 }
 
 void UIModule::MakeFullScreen(ui::GObject& object) {
-  Vec2 origin{0, 0};
-  if (ui::GComponent* parent = object.parent()) origin = parent->GlobalToLocal({0, 0});
+  Vec2 origin{0, 0}, corner{root().width(), root().height()};
+  if (ui::GComponent* parent = object.parent()) {
+    // In the parent's units, which a scaled parent changes.
+    origin = parent->GlobalToLocal(origin);
+    corner = parent->GlobalToLocal(corner);
+  }
   object.SetPosition(origin.x, origin.y);
-  object.SetSize(root().width(), root().height());
+  object.SetSize(corner.x - origin.x, corner.y - origin.y);
 }
 
 void UIModule::SubscribeBranchChange(ui::GObject& object, Callback<void()> handler) {
