@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/sound_manager.h"
+#include "platform/audio/audio_system.h"
 #include "platform/engine/world.h"
 #include "platform/framework/builtin_plugins.h"
 #include "platform/framework/plugin_framework.h"
 #include "platform/framework/ui_module.h"
 #include "platform/log/logger.h"
+#include "platform/ui/gbutton.h"
 #include "platform/ui/groot.h"
 #include "platform/ui/transition.h"
 #include "platform/ui/ui_panel.h"
@@ -189,6 +192,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GameUIOnScreen,
                            return std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
                          });
+
+TEST_F(GameUI, ButtonClicksPlayTheirSoundThroughTheSoundManager) {
+  gh::AudioSystem::Of(world).SetClipRoot(kSample);
+  SoundManager::GetInstance(world).SetSoundEnable(true);  // effects start switched off
+  GameUIUtils::InitStart(*framework);
+  GameUIUtils::InitGame(*framework);
+  gh::UIWindow& confirm =
+      ui->Show("confirm", gh::UILayer::Popup, {std::any(std::string("要开始游戏吗？"))});
+  world.Tick(0.125);  // opens in the next frame
+  auto* button = confirm.contentPane()->GetChild<gh::ui::GButton>("btnConfirm");
+  ASSERT_NE(button, nullptr);
+  button->FireClick();  // its sound "ui://Common/Click" names a clip of the patch
+  EXPECT_EQ(gh::AudioSystem::Of(world).silent()->PlaysOf("hit_ball_1").size(), 1u);
+}
 
 class GameUIWithoutPackages : public GameUI {
  protected:

@@ -28,7 +28,9 @@ class SimpleBMFontTest : public ::testing::Test {
       font->LetterAtlas.SpriteInfos.push_back({c, {std::string("glyph_") + c, {50, 64}}});
     font->LetterAtlas.SpriteInfos.push_back({"W", {"glyph_W", {100, 64}}});
     for (int i = 0; i < pool; ++i) {
-      gh::GameObject& glyph = world.CreateGameObject("g" + std::to_string(i), &go.transform());
+      std::string name = "g";
+      name += std::to_string(i);  // an append: GCC 12 at -O3 warns falsely on "g" + string
+      gh::GameObject& glyph = world.CreateGameObject(name, &go.transform());
       font->Renderers.push_back(&glyph.AddComponent<gh::SpriteRenderer>());
     }
   }
