@@ -150,6 +150,13 @@ int InstanceNewIndex(lua_State* L) {
   return 0;
 }
 
+// __tostring of class tables: the class's full name ("Game.GameSocket").
+int ClassTableToString(lua_State* L) {
+  const std::string& name = UpvalueClass(L).DisplayName();
+  lua_pushlstring(L, name.data(), name.size());
+  return 1;
+}
+
 // __index of class tables: static properties, then members of the bases.
 int StaticIndex(lua_State* L) {
   ClassInfo& cls = UpvalueClass(L);
@@ -355,6 +362,9 @@ void Context::InitClass(lua_State* L, ClassInfo& info) {
   lua_pushlightuserdata(L, &info);
   lua_pushcclosure(L, StaticNewIndex, 1);
   lua_setfield(L, -2, "__newindex");
+  lua_pushlightuserdata(L, &info);
+  lua_pushcclosure(L, ClassTableToString, 1);
+  lua_setfield(L, -2, "__tostring");
   Protect(L);
   lua_setmetatable(L, -2);
   info.table = luaL_ref(L, LUA_REGISTRYINDEX);

@@ -70,6 +70,8 @@ void BindRenderers(const lua::ModuleBuilder& engine) {
 }
 
 void BindMaterialsAndTextures(const lua::ModuleBuilder& engine, World* w) {
+  // Shaders are known by name: materials hold the name (mat.shader = Shader.Find("Unlit/Color")).
+  engine.StaticClass("Shader").Function("Find", [](std::string name) { return name; });
   engine.Class<Material>("Material")
       .Constructor<std::string>()
       .Constructor<const Material&>()

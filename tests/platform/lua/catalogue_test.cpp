@@ -98,6 +98,9 @@ TEST_F(CatalogueTest, ModulesClassesAndBasesInRegistrationOrder) {
   const ApiClass* square = catalogue().FindClass("Geo.Square");
   ASSERT_TRUE(square && square->info->base);
   EXPECT_EQ(square->info->base->DisplayName(), "Geo.Shape");
+  // Class tables name their class too.
+  EXPECT_EQ(Eval<std::string>("tostring(Geo.Square) .. ' ' .. tostring(Geo.Stats)"),
+            "Geo.Square Geo.Stats");
 }
 
 TEST_F(CatalogueTest, MembersWithTheirKindsAndSignatures) {
