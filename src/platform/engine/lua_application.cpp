@@ -23,13 +23,6 @@
 namespace gh {
 namespace {
 
-PluginFramework* LuaFramework(lua_State* L) {
-  lua_getfield(L, LUA_REGISTRYINDEX, "gamehost.framework");
-  auto* framework = static_cast<PluginFramework*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  return framework;
-}
-
 // Any Lua value as text, as tostring gives it.
 std::string ToText(lua_State* L, int index) {
   luaL_checkany(L, index);
@@ -69,6 +62,13 @@ int ExitCode(std::optional<double> code) {
 }
 
 }  // namespace
+
+PluginFramework* LuaFramework(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "gamehost.framework");
+  auto* framework = static_cast<PluginFramework*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return framework;
+}
 
 World* LuaWorld(lua_State* L) {
   lua_getfield(L, LUA_REGISTRYINDEX, "gamehost.world");

@@ -13,6 +13,7 @@ struct lua_State;
 namespace gh {
 
 class World;
+class PluginFramework;
 namespace lua {
 class Binder;
 }
@@ -22,6 +23,8 @@ void RegisterSceneLua(lua::Binder& b);
 void RegisterEngineTypesLua(lua::Binder& b);
 void RegisterRoutineLua(lua::Binder& b);
 
+// The plug-in framework of the state ("gamehost.framework"), or null.
+PluginFramework* LuaFramework(lua_State* L);
 // The world of the state, or null when it has none.
 World* LuaWorld(lua_State* L);
 // The world, or std::runtime_error("this Lua state has no world").

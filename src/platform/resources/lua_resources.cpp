@@ -23,13 +23,6 @@
 namespace gh {
 namespace {
 
-PluginFramework* LuaFramework(lua_State* L) {
-  lua_getfield(L, LUA_REGISTRYINDEX, "gamehost.framework");
-  auto* framework = static_cast<PluginFramework*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  return framework;
-}
-
 ResourceManager& Resources() {
   ResourceManager* resources = ResourceManager::Instance();
   if (!resources) throw std::runtime_error("no resource manager is running");
