@@ -5,6 +5,7 @@
 #include "effects/small_behaviours.h"
 #include "fishing/fishing_components.h"
 #include "platform/audio/audio_components.h"
+#include "platform/engine/animation.h"
 #include "platform/engine/component_registry.h"
 #include "platform/lua/bind.h"
 #include "platform/lua/state.h"
@@ -21,6 +22,7 @@ namespace Game {
 
 void RegisterHostComponents(gh::ComponentRegistry& registry) {
   gh::RegisterRenderComponents(registry);
+  gh::RegisterAnimationComponents(registry);
   gh::RegisterSpriteRenderer(registry);
   gh::RegisterPhysics2DComponents(registry);
   gh::RegisterPhysicsComponents(registry);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/device/system_info.h"
+#include "platform/engine/animation.h"
 #include "platform/engine/async_operation.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -160,6 +161,35 @@ TEST_F(EngineClasses, AssetBundlesAndTheirTextAssets) {
               ::testing::HasSubstr("lobby"));
   // Without a framework there are no patch resources to load.
   EXPECT_TRUE(Eval<bool>("Engine.Resources.Load('languages') == nil"));
+}
+
+TEST_F(EngineClasses, AnimationsAndAnimatorsKeepWhatScriptsAsk) {
+  gh::GameObject& go = world_.CreateGameObject("Gun");
+  auto& animation = go.AddComponent<gh::Animation>();
+  animation.clips = {"idle", "fire"};
+  animation.clip = "idle";
+  auto& animator = go.AddComponent<gh::Animator>();
+  world_.Tick(1.0 / 60);  // Start: the default clip plays
+  Run(R"lua(
+    local go = Engine.GameObject.Find("Gun")
+    anim = go:GetComponent("Animation")
+    assert(anim:IsPlaying("idle"))
+    assert(anim:Play("fire") and anim:IsPlaying("fire") and not anim:Play("jump"))
+    anim:Stop("idle")                 -- not the one playing: nothing changes
+    assert(anim.isPlaying)
+    local a = go:GetComponent("Animator")
+    a:SetFloat("Speed", 2.5); a:SetInteger("Seat", 3); a:SetBool("Open", true)
+    a:SetTrigger("Shoot"); a:Play("Reload"); a.speed = 0.5
+    assert(a:GetFloat("Speed") == 2.5 and a:GetInteger("Seat") == 3 and a:GetBool("Open"))
+    assert(a:GetFloat("Missing") == 0 and not a:GetBool("Shoot"))
+  )lua");
+  EXPECT_EQ(animation.playing(), "fire");
+  EXPECT_TRUE(animator.ConsumeTrigger("Shoot"));
+  EXPECT_FALSE(animator.IsTriggerSet("Shoot"));
+  EXPECT_EQ(animator.state(), "Reload");
+  EXPECT_EQ(animator.speed, 0.5f);
+  Run("anim:Stop()");
+  EXPECT_FALSE(animation.isPlaying());
 }
 
 TEST_F(EngineClasses, SystemInformationLanguageAndPlatform) {

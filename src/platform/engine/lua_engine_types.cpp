@@ -8,7 +8,11 @@
 //   if t == Engine.LogType.Warning then ... end
 //   print(Engine.SystemInfo.deviceModel, Engine.SystemInfo.systemMemorySize)
 //   if Engine.Application.systemLanguage == Engine.SystemLanguage.ChineseSimplified then ... end
+#include <optional>
+#include <string>
+
 #include "platform/device/system_info.h"
+#include "platform/engine/animation.h"
 #include "platform/engine/async_operation.h"
 #include "platform/engine/async_result.h"
 #include "platform/engine/log_type.h"
@@ -113,6 +117,27 @@ void RegisterEngineTypesLua(lua::Binder& b) {
                                                    {"LinuxPlayer", P::LinuxPlayer},
                                                    {"LinuxEditor", P::LinuxEditor},
                                                    {"WebGLPlayer", P::WebGLPlayer}});
+
+  engine.Class<Animation, Behaviour>("Animation")
+      .Function("Play", [](Animation& a,
+                           std::optional<std::string> clip) { return a.Play(clip.value_or("")); })
+      .Function("Stop",
+                [](Animation& a, std::optional<std::string> clip) { a.Stop(clip.value_or("")); })
+      .Function("IsPlaying", &Animation::IsPlaying)
+      .Property("isPlaying", &Animation::isPlaying)
+      .Property("clip", &Animation::clip, &Animation::clip)
+      .Property("playAutomatically", &Animation::playAutomatically, &Animation::playAutomatically);
+  engine.Class<Animator, Behaviour>("Animator")
+      .Property("speed", &Animator::speed, &Animator::speed)
+      .Function("SetFloat", &Animator::SetFloat)
+      .Function("GetFloat", &Animator::GetFloat)
+      .Function("SetInteger", &Animator::SetInteger)
+      .Function("GetInteger", &Animator::GetInteger)
+      .Function("SetBool", &Animator::SetBool)
+      .Function("GetBool", &Animator::GetBool)
+      .Function("SetTrigger", &Animator::SetTrigger)
+      .Function("ResetTrigger", &Animator::ResetTrigger)
+      .Function("Play", &Animator::Play);
 
   b.Module("System")
       .Class<AsyncResult>("IAsyncResult")
