@@ -41,7 +41,11 @@ std::string Problem(const ApiClass& cls, const std::string& entry) {
                         m->kind == MemberKind::Event || m->kind == MemberKind::StaticEvent;
   const bool writable =
       m->writable || m->kind == MemberKind::Event || m->kind == MemberKind::StaticEvent;
-  if (name == "New") return m->kind == MemberKind::Constructor ? "" : "New is no constructor";
+  // A class may make its objects with a "New" of its own (Game.UIToast).
+  if (name == "New")
+    return m->kind == MemberKind::Constructor || m->kind == MemberKind::Function
+               ? ""
+               : "New is no constructor";
   if (access == "=") return m->kind == MemberKind::Constant ? "" : name + " is no value";
   if (access.empty()) return m->kind == MemberKind::Function ? "" : name + " is no function";
   if (!property) return name + " is no property";
@@ -144,6 +148,7 @@ TEST_F(RegistryContents, EveryClassAndMemberOfTheRegistryIsBound) {
        {"FindHitTargetIndexInList", "SelectMultiInList", "GetAllSelectedItemInList",
         "ShowCardListEasingAnimation"}},
       {"Game.LuaHelper", "", {"GetTouchScreenPoint", "GetTouchLocation", "ScreenToLocal"}},
+      {"Game.UIToast", "UI.ToastLabel", {"New"}},
       {"Game.InjectableScript_Game_Billiards_IBilliardsGame_Game_Billiards_BilliardsGameDefault",
        "Game.InjectableScript",
        {"DelegateTypeName rw"}},
@@ -192,6 +197,7 @@ TEST_F(RegistryContents, WrongArgumentsRaiseTheStandardTexts) {
       // Constructors.
       {"Game.FruitMachineHelper.New('x')",
        "invalid arguments to ctor method: Game.FruitMachineHelper.New"},
+      {"Game.UIToast.New(1)", "invalid arguments to ctor method: Game.UIToast.New"},
       {"Game.AssetBundleCache.New(1, 2)",
        "invalid arguments to ctor method: Game.AssetBundleCache.New"},
       {"System.IO.MemoryStream.New({})",
