@@ -192,6 +192,23 @@ TEST_F(EngineClasses, AnimationsAndAnimatorsKeepWhatScriptsAsk) {
   EXPECT_FALSE(animation.isPlaying());
 }
 
+TEST_F(EngineClasses, RandomNumbersTakeAnySeedAndRangeSafely) {
+  Run(R"lua(
+    Engine.Random.InitState(42)
+    local a = Engine.Random.Range(1, 11)
+    Engine.Random.InitState(42.9)             -- the whole part seeds
+    assert(Engine.Random.Range(1, 11) == a and a >= 1 and a < 11)
+    -- Beyond an int the range is one of numbers, not of integers.
+    local big = Engine.Random.Range(1e300, 2e300)
+    assert(big >= 1e300 and big <= 2e300)
+    assert(Engine.Random.Range(5, 5) == 5)
+  )lua");
+  for (const char* seed : {"0/0", "1/0", "-2^70"})
+    EXPECT_THAT(ErrorOf(std::string("Engine.Random.InitState(") + seed + ")"),
+                ::testing::HasSubstr("finite seed"))
+        << seed;
+}
+
 TEST_F(EngineClasses, SystemInformationLanguageAndPlatform) {
   Run(R"lua(
     local S = Engine.SystemInfo
