@@ -398,6 +398,10 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  // The state and its objects are made before any timing starts, so no
+  // benchmark's first run pays for them.
+  Shared();
+  PeerScript();
   gh::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ratio = [&](const char* bound, const char* bare, double goal) {

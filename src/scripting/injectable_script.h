@@ -180,7 +180,7 @@ class InjectableScript : public gh::Behaviour {
   }
   template <class... A>
   void PushHook(lua_State* L, const gh::lua::FunctionRef& function, const A&... args) const {
-    function.Push(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, function.ref());  // FindLuaFunction found it valid
     PushLuaSelf(L);
     (gh::lua::Push(L, args), ...);
   }

@@ -13,9 +13,12 @@ struct Lifetime {
 // The userdata a Lua state made for an object, and for its part (the
 // transform of a game object), so that pushing the object again is one
 // registry read. Kept by that state's binding layer (platform/lua), which
-// clears it when the state closes; `state` identifies the state.
+// clears it when the state closes; `state` identifies the state from any of
+// its threads, `thread` is its main thread, which the host's own calls push
+// from.
 struct ScriptHandle {
   const void* state = nullptr;
+  const void* thread = nullptr;
   int self = 0;  // registry references; 0 for none
   int part = 0;
   const void* partAddress = nullptr;  // which part `part` is

@@ -459,6 +459,7 @@ void Context::SetHandle(const Object& object, bool part, int ref, const void* pa
   if (handle.state != handleKey_) {
     if ((handle.self || handle.part) || !ref) return;  // another state's, or nothing to keep
     handle.state = handleKey_;
+    handle.thread = L_;
   }
   if (part) {
     handle.part = ref;
@@ -466,7 +467,7 @@ void Context::SetHandle(const Object& object, bool part, int ref, const void* pa
   } else {
     handle.self = ref;
   }
-  if (!handle.self && !handle.part) handle.state = nullptr;  // free for any state
+  if (!handle.self && !handle.part) handle = ScriptHandle{};  // free for any state
 }
 
 void Context::ForgetHandles() {

@@ -135,6 +135,12 @@ inline const void* HandleKey(lua_State* L) {
   lua_getallocf(L, &key);  // the allocator's data pointer: one per state (state.cpp)
   return key;
 }
+// Whether the handle is L's state's. The main thread is compared first: it
+// is where hooks, callbacks and events push from, and the test costs no call
+// (a live state's main thread address is its own while it holds handles).
+inline bool HandleOf(const ScriptHandle& handle, lua_State* L) {
+  return handle.thread == L || handle.state == HandleKey(L);
+}
 
 // Finds or makes the userdata: the way taken when the handle has none.
 template <class U>
@@ -170,13 +176,13 @@ inline void PushReference(lua_State* L, T* p) {
   U* object = const_cast<U*>(p);
   if constexpr (std::is_base_of_v<Object, U>) {
     const ScriptHandle& handle = static_cast<const Object&>(*object).scriptHandle();
-    if (handle.self && handle.state == HandleKey(L)) {
+    if (handle.self && HandleOf(handle, L)) {
       lua_rawgeti(L, LUA_REGISTRYINDEX, handle.self);
       return;
     }
   } else if constexpr (PartOfObject<U>) {
     const ScriptHandle& handle = static_cast<const Object&>(object->gameObject()).scriptHandle();
-    if (handle.part && handle.partAddress == MostDerived(object) && handle.state == HandleKey(L)) {
+    if (handle.part && handle.partAddress == MostDerived(object) && HandleOf(handle, L)) {
       lua_rawgeti(L, LUA_REGISTRYINDEX, handle.part);
       return;
     }
