@@ -25,6 +25,15 @@ const char* kTemplates = R"({"templates": [
   {"name": "Hooked", "components": [{"type": "GunScript"}]}
 ]})";
 
+// A UI package with a button and a list of buttons.
+const char* kPackage = R"({"name": "Hostile", "items": {
+  "Button": {"extension": "Button", "width": 100, "height": 40},
+  "Panel": {"width": 400, "height": 300, "children": [
+    {"type": "button", "name": "button", "src": "Button"},
+    {"type": "list", "name": "list", "y": 50, "width": 400, "height": 250,
+     "defaultItem": "ui://Hostile/Button"}]}
+}})";
+
 const char* kMainBefore = R"(
 local function case()
 )";
@@ -186,6 +195,58 @@ const HostileCase kCases[] = {
 )",
      "stack overflow"},
 
+    {"RecursiveUIToolkitEvent", R"(
+  UI.UIPackage.AddPackage("Hostile")
+  local panel = UI.UIPackage.CreateObjectFromURL("ui://Hostile/Panel")
+  UI.GRoot.inst:AddChild(panel)
+  local button = panel:GetChild("button")
+  local clicks = 0
+  button.onClick:Add(function(context)
+    clicks = clicks + 1
+    button:FireClick()
+  end)
+  button:FireClick()
+  assert(clicks > 100 and clicks < 1000, clicks)
+  -- The first item's renderer grows the list, which renders it again; then
+  -- one that empties the list while it is being rendered.
+  local list, renders = panel:GetChild("list"), 0
+  list.itemRenderer = function(index, item)
+    renders = renders + 1
+    if index == 0 then list.numItems = list.numItems + 1 end
+  end
+  list.numItems = 1
+  list.itemRenderer = function(index, item) list.numItems = 0 end
+  list.numItems = 5
+  LATER = function()
+    button.onClick:Clear()
+    print("hostile: panel still works " ..
+          tostring(button.name == "button" and renders > 200 and list.numItems == 0))
+  end
+)",
+     "hostile: panel still works true"},
+
+    {"RecursiveTweens", R"(
+  local depth = 0
+  local function again()
+    depth = depth + 1
+    UI.GTween.To(0, 1, 1):OnComplete(again):Kill(true)
+  end
+  again()
+  local delayed = 0
+  local function later()
+    delayed = delayed + 1
+    UI.GTween.DelayedCall(0):OnComplete(later):Kill(true)
+  end
+  later()
+  assert(depth > 100 and depth < 1000 and delayed > 100 and delayed < 1000, depth .. " " .. delayed)
+  LATER = function()
+    local ticks = 0
+    UI.GTween.To(0, 1, 1):OnComplete(function() ticks = ticks + 1 end):Kill(true)
+    print("hostile: tweens bounded, a new one ran " .. ticks)
+  end
+)",
+     "hostile: tweens bounded, a new one ran 1"},
+
     {"RecursiveHook", R"(
   local gun = Engine.GameObject.Instantiate("Hooked"):GetComponent("GunScript")
   gun:SetLuaPeer({OnSetUp = function(self) self:CallLua("OnSetUp") end})
@@ -201,6 +262,7 @@ const HostileCase kCases[] = {
     {System.Comparison_int, 1, 2}, {System.Func_int_int, 1}, {System.Action_short_bytes, 1, "b"},
     {Engine.Events.Action}, {Game.FeedbackHelper.ChoosePhotoCallback, {"a.png"}},
     {ClickEvent.VoidDelegate, go}, {System.Action_string_HttpErrorCode, "m", 1},
+    {UI.EventCallback0}, {UI.EventCallback1}, {UI.ListItemRenderer, 1}, {UI.GTweenCallback1},
   }
   local deep = 0
   for _, kind in ipairs(kinds) do
@@ -219,7 +281,7 @@ const HostileCase kCases[] = {
   viaCoroutine()
   print("hostile: " .. deep .. " of " .. #kinds .. " kinds recursed to the limit")
 )",
-     "hostile: 13 of 13 kinds recursed to the limit"},
+     "hostile: 17 of 17 kinds recursed to the limit"},
 
     {"RecursiveCoroutines", R"(
   local depth = 0
@@ -231,7 +293,26 @@ const HostileCase kCases[] = {
     if not ok then error(e, 0) end
   end
   ok, e = pcall(viaResume)
-  print("hostile: coroutines " .. tostring(e))
+  assert(not ok and e:find("C stack overflow"))
+  -- Coroutines between the C functions of Lua's libraries, and between host
+  -- calls into Lua (an event listener dispatching its event again).
+  local function viaLibraries(n)
+    return coroutine.wrap(function()
+      return (("x"):gsub("x", function()
+        table.sort({2, 1}, function(a, b) return viaLibraries(n + 1) end)
+      end))
+    end)()
+  end
+  ok, e = pcall(viaLibraries, 0)
+  assert(not ok and e:find("C stack overflow"))
+  local dispatches = 0
+  Game.Events.AddGlobalEventListener("co_again", function()
+    dispatches = dispatches + 1
+    coroutine.wrap(function() Game.Events.DispatchGlobalEvent("co_again") end)()
+  end)
+  Game.Events.DispatchGlobalEvent("co_again")
+  assert(dispatches > 50 and dispatches < 1000, dispatches)
+  print("hostile: coroutines " .. tostring(e):match("C stack overflow"))
 )",
      "hostile: coroutines C stack overflow"},
 
@@ -272,6 +353,7 @@ TEST_P(HostileScriptTest, EndsInALuaErrorOrACleanResultAndTheFrameLoopGoesOn) {
   const HostileCase& c = GetParam();
   TempDir patch, data;
   patch.Write("templates/hooked.json", kTemplates);
+  patch.Write("ui/Hostile.json", kPackage);
   patch.Write("main.lua", std::string(kMainBefore) + c.body + kMainAfter);
   auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--seconds", "60"}, 120s,
                       {"GAMEHOST_DATA_DIR=" + data.path().string()});
