@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "interleaved_defaults.h"
 #include "platform/engine/world.h"
 #include "platform/lua/bind.h"
 #include "ratio_reporter.h"
@@ -287,62 +288,46 @@ BENCHMARK(BM_Bridge_HookObjects);
 
 // --- pushing engine objects ---
 
-void BM_Bare_PushCachedUserdata(benchmark::State& s) {
-  Fixture& f = Shared();
-  lua_State* L = f.state.L();
+// Every push benchmark, the bare one included, runs this loop: push, look
+// at the userdata, pop.
+template <class F>
+void PushLoop(benchmark::State& s, F push) {
+  lua_State* L = Shared().state.L();
   for (auto _ : s) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, f.targetObject);
+    push(L);
     benchmark::DoNotOptimize(lua_touserdata(L, -1));
     lua_settop(L, -2);
   }
 }
+
+void BM_Bare_PushCachedUserdata(benchmark::State& s) {
+  const int ref = Shared().targetObject;
+  PushLoop(s, [ref](lua_State* L) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); });
+}
 BENCHMARK(BM_Bare_PushCachedUserdata);
 
 void BM_Bound_PushBehaviour(benchmark::State& s) {
-  Fixture& f = Shared();
-  lua_State* L = f.state.L();
-  for (auto _ : s) {
-    gh::lua::Push(L, f.target);
-    benchmark::DoNotOptimize(lua_touserdata(L, -1));
-    lua_settop(L, -2);
-  }
+  BenchTarget* target = Shared().target;
+  PushLoop(s, [target](lua_State* L) { gh::lua::Push(L, target); });
 }
 BENCHMARK(BM_Bound_PushBehaviour);
 
 // As a base-class pointer: the object's own class is found from its dynamic type.
 void BM_Bound_PushAsComponent(benchmark::State& s) {
-  Fixture& f = Shared();
-  lua_State* L = f.state.L();
-  gh::Component* component = f.target;
-  for (auto _ : s) {
-    gh::lua::Push(L, component);
-    benchmark::DoNotOptimize(lua_touserdata(L, -1));
-    lua_settop(L, -2);
-  }
+  gh::Component* component = Shared().target;
+  PushLoop(s, [component](lua_State* L) { gh::lua::Push(L, component); });
 }
 BENCHMARK(BM_Bound_PushAsComponent);
 
 void BM_Bound_PushGameObject(benchmark::State& s) {
-  Fixture& f = Shared();
-  lua_State* L = f.state.L();
-  gh::GameObject* go = &f.target->gameObject();
-  for (auto _ : s) {
-    gh::lua::Push(L, go);
-    benchmark::DoNotOptimize(lua_touserdata(L, -1));
-    lua_settop(L, -2);
-  }
+  gh::GameObject* go = &Shared().target->gameObject();
+  PushLoop(s, [go](lua_State* L) { gh::lua::Push(L, go); });
 }
 BENCHMARK(BM_Bound_PushGameObject);
 
 void BM_Bound_PushTransform(benchmark::State& s) {
-  Fixture& f = Shared();
-  lua_State* L = f.state.L();
-  gh::Transform& t = f.target->transform();
-  for (auto _ : s) {
-    gh::lua::PushReference(L, t);
-    benchmark::DoNotOptimize(lua_touserdata(L, -1));
-    lua_settop(L, -2);
-  }
+  gh::Transform* t = &Shared().target->transform();
+  PushLoop(s, [t](lua_State* L) { gh::lua::PushReference(L, *t); });
 }
 BENCHMARK(BM_Bound_PushTransform);
 
@@ -389,15 +374,7 @@ BENCHMARK(BM_Bound_MethodCall3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Interleaved repetitions unless the command line says otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string repetitions = "--benchmark_repetitions=15";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {interleave.data(), repetitions.data(), aggregates.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!gh::bench::InitializeInterleaved(argc, argv, 15)) return 1;
   // The state and its objects are made before any timing starts, so no
   // benchmark's first run pays for them.
   Shared();

@@ -44,6 +44,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "interleaved_defaults.h"
 #include "net/socket/direct_socket.h"
 #include "net/socket/game_socket.h"
 #include "net/socket/network_service.h"
@@ -485,15 +486,7 @@ class SocketRatioReporter : public gh::bench::RatioReporter {
 
 int main(int argc, char** argv) {
   gh::SetLogLevel(gh::LogLevel::Warning);
-  // Interleaved repetitions unless the command line says otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string repetitions = "--benchmark_repetitions=9";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {interleave.data(), repetitions.data(), aggregates.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!gh::bench::InitializeInterleaved(argc, argv, 9)) return 1;
   SocketRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nhost / bare, medians (1.00 = as fast); goal for LuaDelivery: at most 1.20\n");
