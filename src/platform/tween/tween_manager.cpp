@@ -448,6 +448,7 @@ void TweenManager::Tick(const Time& time) {
 int TweenManager::Kill(const void* target, bool complete) {
   if (!target) return 0;
   int killed = 0;
+  ++depth_;  // a completion may kill tweens too: none is erased while the loop holds one
   for (size_t i = 0; i < tweens_.size(); ++i) {
     Tween* t = tweens_[i].get();
     if (t->killed || t->target != target) continue;
@@ -455,6 +456,7 @@ int TweenManager::Kill(const void* target, bool complete) {
     t->killed = true;
     ++killed;
   }
+  --depth_;
   Compact();
   return killed;
 }
@@ -466,12 +468,14 @@ bool TweenManager::IsTweening(const void* target) const {
 }
 
 void TweenManager::KillAll(bool complete) {
+  ++depth_;  // as in Kill
   for (size_t i = 0; i < tweens_.size(); ++i) {
     Tween* t = tweens_[i].get();
     if (t->killed) continue;
     if (complete && !t->nested) Complete(*t);
     t->killed = true;
   }
+  --depth_;
   Compact();
 }
 

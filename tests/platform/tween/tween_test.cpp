@@ -69,6 +69,26 @@ TEST(Tween, CompletionCallbackMayClearTheHandleBeingKilled) {
   EXPECT_EQ(world.tweens().Count(), 0u);
 }
 
+// Kill and KillAll hold the tween whose completion runs: a completion that
+// kills tweens itself must not erase it under them.
+TEST(Tween, CompletionsMayKillTweensWhileTweensAreKilled) {
+  World world;
+  GameObject& go = world.CreateGameObject();
+  int completions = 0;
+  auto killEverything = [&] {
+    ++completions;
+    world.tweens().KillAll();
+  };
+  world.tweens().Move(go.transform(), {1, 0, 0}, 1).OnComplete(killEverything);
+  world.tweens().Move(go.transform(), {2, 0, 0}, 1).OnComplete(killEverything);
+  EXPECT_EQ(world.tweens().Kill(&go.transform(), true), 1);  // the second one is gone by then
+  world.tweens().DelayedCall(1, killEverything);
+  world.tweens().DelayedCall(1, killEverything);
+  world.tweens().KillAll(true);
+  EXPECT_EQ(completions, 2);
+  EXPECT_EQ(world.tweens().Count(), 0u);
+}
+
 TEST(Tween, TweenOnDestroyedObjectIsDropped) {
   World world;
   GameObject& go = world.CreateGameObject();
