@@ -239,6 +239,27 @@ const HostileCase kCases[] = {
   end
   later()
   assert(depth > 100 and depth < 1000 and delayed > 100 and delayed < 1000, depth .. " " .. delayed)
+  -- The engine's tweens: completions, sequence callbacks and KillAll.
+  local T, go = Tweening.Tweens, Engine.GameObject.New("tweened")
+  local moves, steps, all = 0, 0, 0
+  local function move()
+    moves = moves + 1
+    T.Move(go.transform, {x = 1, y = 0, z = 0}, 1):OnComplete(move):Kill(true)
+  end
+  move()
+  local function step()
+    steps = steps + 1
+    T.Sequence():AppendCallback(step):Kill(true)
+  end
+  step()
+  local function killAll()
+    all = all + 1
+    T.DelayedCall(1, killAll)
+    T.KillAll(true)
+  end
+  killAll()
+  assert(moves > 100 and moves < 1000 and steps > 100 and steps < 1000 and all > 100 and
+         all < 1000, moves .. " " .. steps .. " " .. all)
   LATER = function()
     local ticks = 0
     UI.GTween.To(0, 1, 1):OnComplete(function() ticks = ticks + 1 end):Kill(true)
@@ -256,21 +277,41 @@ const HostileCase kCases[] = {
 
     {"RecursionAcrossEveryCallbackKind", R"(
   local go = Engine.GameObject.New("kinds")
+  -- Every callback kind, by the factory's name, with arguments it takes.
   local kinds = {
-    {System.Action}, {System.Action_bool, true}, {System.Action_string, "s"},
-    {System.Action_Object, go}, {System.Func_bool}, {System.Predicate_int, 1},
-    {System.Comparison_int, 1, 2}, {System.Func_int_int, 1}, {System.Action_short_bytes, 1, "b"},
-    {Engine.Events.Action}, {Game.FeedbackHelper.ChoosePhotoCallback, {"a.png"}},
-    {ClickEvent.VoidDelegate, go}, {System.Action_string_HttpErrorCode, "m", 1},
-    {UI.EventCallback0}, {UI.EventCallback1}, {UI.ListItemRenderer, 1}, {UI.GTweenCallback1},
+    {"System.Action"}, {"System.Action_bool", true}, {"System.Action_string", "s"},
+    {"System.Action_Object", go}, {"System.Func_bool"}, {"System.Predicate_int", 1},
+    {"System.Comparison_int", 1, 2}, {"System.Func_int_int", 1},
+    {"System.Func_LogType_object_bool", Engine.LogType.Error, "x"},
+    {"System.Action_AsyncOperation"}, {"System.AsyncCallback"},
+    {"System.Action_short_bytes", 1, "b"}, {"System.Action_string_HttpErrorCode", "m", 1},
+    {"Engine.Events.Action"}, {"Engine.Application.AdvertisingIdentifierCallback", "id", true, ""},
+    {"Engine.Application.LowMemoryCallback"},
+    {"Engine.Application.LogCallback", "m", "trace", Engine.LogType.Log},
+    {"Engine.Camera.CameraCallback"}, {"Game.FeedbackHelper.ChoosePhotoCallback", {"a.png"}},
+    {"ClickEvent.VoidDelegate", go}, {"UI.EventCallback0"}, {"UI.EventCallback1"},
+    {"UI.ListItemRenderer", 1}, {"UI.GTweenCallback"}, {"UI.GTweenCallback1"},
+    {"Tweening.TweenCallback"}, {"Tweening.TweenCallback_int", 1},
   }
-  local deep = 0
+  for _, value in ipairs({"Color", "Vector2", "Vector3", "Vector4", "Quaternion", "Rect",
+                          "RectOffset", "double", "float", "int", "uint", "long", "ulong",
+                          "string"}) do
+    local arg = ({double = 1, float = 1, int = 1, uint = 1, long = 1, ulong = 1,
+                  string = "s"})[value] or {}
+    kinds[#kinds + 1] = {"Tweening.Getter_" .. value}
+    kinds[#kinds + 1] = {"Tweening.Setter_" .. value, arg}
+  end
+  local shallow = {}
   for _, kind in ipairs(kinds) do
-    local factory, args = kind[1], {select(2, unpack(kind))}
+    local factory = _G
+    for part in kind[1]:gmatch("[^.]+") do factory = factory and factory[part] end
+    local args = {select(2, unpack(kind))}
     local depth, cb = 0, nil
-    cb = factory(function(...) depth = depth + 1 return cb(unpack(args)) end)
-    cb(unpack(args))
-    if depth >= 100 then deep = deep + 1 end
+    if factory then
+      cb = factory(function(...) depth = depth + 1 return cb(unpack(args)) end)
+      pcall(cb, unpack(args))
+    end
+    if depth < 100 then shallow[#shallow + 1] = kind[1] end
   end
   -- Functions handed to the host as callbacks, and coroutines in between.
   local depth = 0
@@ -279,9 +320,10 @@ const HostileCase kCases[] = {
     coroutine.wrap(function() ClickEvent.Get(go).onClick = viaCoroutine ClickEvent.Get(go):InvokeClick() end)()
   end
   viaCoroutine()
-  print("hostile: " .. deep .. " of " .. #kinds .. " kinds recursed to the limit")
+  print("hostile: every one of " .. #kinds .. " callback kinds recursed to the limit, except: " ..
+        table.concat(shallow, " ") .. ".")
 )",
-     "hostile: 17 of 17 kinds recursed to the limit"},
+     "except: ."},
 
     {"RecursiveCoroutines", R"(
   local depth = 0
