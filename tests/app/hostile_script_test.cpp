@@ -16,7 +16,9 @@ using namespace std::chrono_literals;
 
 struct HostileCase {
   const char* name;
-  const char* body;    // runs inside main(); may set LATER, run in a later frame
+  // Runs inside main(); may set LATER, run in a later frame, and UNTIL, a
+  // function that holds the end of the run until it answers true.
+  const char* body;
   const char* expect;  // a line the run must print (stdout or log)
 };
 
@@ -48,8 +50,12 @@ function main()
   local frame = Engine.Time.frameCount
   Game.GameHttpLua.Get("/hostile/later", {}, function()
     if LATER then LATER() end
-    print("hostile: a later frame " .. tostring(Engine.Time.frameCount > frame))
-    Engine.Application.Quit(0)
+    -- UNTIL, when a case sets it, holds the end until it answers true.
+    Engine.Routine.Start(function()
+      Engine.Routine.WaitUntil(UNTIL or function() return true end)
+      print("hostile: a later frame " .. tostring(Engine.Time.frameCount > frame))
+      Engine.Application.Quit(0)
+    end)
   end, function(message)
     print("hostile: no answer " .. tostring(message))
     Engine.Application.Quit(3)
@@ -267,6 +273,48 @@ const HostileCase kCases[] = {
   end
 )",
      "hostile: tweens bounded, a new one ran 1"},
+
+    {"RecursiveRoutines", R"(
+  local R, depth = Engine.Routine, 0
+  local function again()
+    depth = depth + 1
+    R.Start(again)
+  end
+  again()
+  assert(depth > 100 and depth < 1000, depth)
+  -- Routines that stop themselves, wait for themselves, are stopped by the
+  -- routine they started, or fail.
+  local stopped, waited, parent, failed, ran = nil, nil, nil, nil, 0
+  stopped = R.Start(function()
+    coroutine.yield()
+    stopped:Stop()
+    ran = ran + 1
+    coroutine.yield()
+    ran = ran + 100
+  end)
+  waited = R.Start(function()
+    coroutine.yield()
+    R.WaitFor(waited)
+    ran = ran + 1
+  end)
+  parent = R.Start(function()
+    coroutine.yield()
+    R.Start(function() parent:Stop() end)
+    coroutine.yield()
+    ran = ran + 100
+  end)
+  failed = R.Start(function() R.WaitForSeconds("soon") end)
+  local frame = Engine.Time.frameCount
+  UNTIL = function() return Engine.Time.frameCount > frame + 5 end
+  LATER = function()
+    R.Start(function()
+      R.WaitUntil(UNTIL)
+      print("hostile: routines " .. ran .. " " .. tostring(stopped.isRunning or waited.isRunning or
+            parent.isRunning or failed.isRunning))
+    end)
+  end
+)",
+     "hostile: routines 2 false"},
 
     {"RecursiveHook", R"(
   local gun = Engine.GameObject.Instantiate("Hooked"):GetComponent("GunScript")
