@@ -6,7 +6,9 @@
 // Awake once, then OnEnable while enabled; Start once before the first Update;
 // OnDisable when it or its object is disabled; OnDestroy when destroyed (only
 // if it had woken). Awake waits until the object is first active.
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
@@ -85,6 +87,50 @@ class Behaviour : public Component {
 
   bool started() const { return started_; }
 
+  // Which per-frame hooks (Update, FixedUpdate, LateUpdate) the class of a
+  // behaviour has: the world calls each only on behaviours that have it, so
+  // a crowd of fish with an Update alone costs one pass, not three. Found at
+  // compile time for the classes AddComponent and template registration
+  // make; one not known (or not public in T) counts as present.
+  // kContacts2D: any of the 2D contact and trigger reports (the 2D world
+  // tells only the behaviours that listen).
+  enum Hook : std::uint8_t {
+    kUpdate = 1,
+    kFixedUpdate = 2,
+    kLateUpdate = 4,
+    kContacts2D = 8,
+    kAllHooks = 15
+  };
+  template <class T>
+  static constexpr std::uint8_t HooksOf() {
+    std::uint8_t hooks = kAllHooks;
+    if constexpr (requires {
+                    requires std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+                  })
+      hooks &= ~kUpdate;
+    if constexpr (requires {
+                    requires std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>;
+                  })
+      hooks &= ~kFixedUpdate;
+    if constexpr (requires {
+                    requires std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>;
+                  })
+      hooks &= ~kLateUpdate;
+    using OnTrigger = void (Behaviour::*)(Collider2D&);
+    using OnCollision = void (Behaviour::*)(const Collision2D&);
+    if constexpr (requires {
+                    requires std::is_same_v<decltype(&T::OnTriggerEnter2D), OnTrigger>;
+                    requires std::is_same_v<decltype(&T::OnTriggerExit2D), OnTrigger>;
+                    requires std::is_same_v<decltype(&T::OnCollisionEnter2D), OnCollision>;
+                    requires std::is_same_v<decltype(&T::OnCollisionExit2D), OnCollision>;
+                  })
+      hooks &= ~kContacts2D;
+    return hooks;
+  }
+  // Before the behaviour is added to an object.
+  void SetHooks(std::uint8_t hooks) { hooks_ = hooks; }
+  std::uint8_t hooks() const { return hooks_; }
+
   // Routines owned by this behaviour; they stop when the behaviour is destroyed
   // or its object is deactivated.
   RoutineHandle StartRoutine(Routine routine);
@@ -95,6 +141,7 @@ class Behaviour : public Component {
   friend class World;
   bool started_ = false;
   bool registered_ = false;
+  std::uint8_t hooks_ = kAllHooks;
 };
 
 }  // namespace gh

@@ -69,8 +69,7 @@ struct Reader<bool> {
   }
 };
 template <class T>
-  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-struct Reader<T> {
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) struct Reader<T> {
   static T Read(const Json& j, FieldContext&) {
     if (!j.is_number()) Expected("a number", j);
     if constexpr (std::is_integral_v<T>) {
@@ -80,7 +79,7 @@ struct Reader<T> {
   }
 };
 template <class T>
-  requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct Reader<T> {
   static T Read(const Json& j, FieldContext& c) {
     return static_cast<T>(Reader<std::underlying_type_t<T>>::Read(j, c));
@@ -97,7 +96,8 @@ float ReadComponent(const Json& j, size_t i, size_t n, const char* what);
 template <>
 struct Reader<Vec2> {
   static Vec2 Read(const Json& j, FieldContext&) {
-    return {ReadComponent(j, 0, 2, "an array of 2 numbers"), ReadComponent(j, 1, 2, "an array of 2 numbers")};
+    return {ReadComponent(j, 0, 2, "an array of 2 numbers"),
+            ReadComponent(j, 1, 2, "an array of 2 numbers")};
   }
 };
 template <>
@@ -157,7 +157,8 @@ P ResolveRef(const Json& j, FieldContext& c) {
     return &object;
   } else {
     T* component = object.GetComponent<T>();
-    if (!component) throw FieldError("object '" + object.name() + "' has no component of the referenced type");
+    if (!component)
+      throw FieldError("object '" + object.name() + "' has no component of the referenced type");
     return component;
   }
 }
@@ -169,7 +170,8 @@ class ComponentTypeInfo {
   using Factory = std::function<std::unique_ptr<Component>()>;
   using Setter = std::function<void(Component&, const Json&, FieldContext&)>;
 
-  ComponentTypeInfo(std::string name, Factory factory) : name_(std::move(name)), factory_(std::move(factory)) {}
+  ComponentTypeInfo(std::string name, Factory factory)
+      : name_(std::move(name)), factory_(std::move(factory)) {}
   const std::string& name() const { return name_; }
   std::unique_ptr<Component> Create() const;
   const Setter* FindField(std::string_view field) const;
@@ -193,7 +195,8 @@ class ComponentType {
       T& self = static_cast<T&>(c);
       if constexpr (field::kIsRef<M>) {
         ctx.Defer([&self, member, j, &ctx] { self.*member = field::ResolveRef<M>(j, ctx); });
-      } else if constexpr (requires { typename M::value_type; } && !std::is_same_v<M, std::string>) {
+      } else if constexpr (requires { typename M::value_type; } &&
+                           !std::is_same_v<M, std::string>) {
         using V = typename M::value_type;
         if constexpr (field::kIsRef<V>) {
           if (!j.is_array()) field::Expected("an array of references", j);
@@ -213,10 +216,12 @@ class ComponentType {
   }
 
   // A setter of its own for anything the typed fields do not cover.
-  ComponentType& Custom(std::string name, std::function<void(T&, const Json&, FieldContext&)> setter) {
-    info_->AddField(std::move(name), [setter = std::move(setter)](Component& c, const Json& j, FieldContext& ctx) {
-      setter(static_cast<T&>(c), j, ctx);
-    });
+  ComponentType& Custom(std::string name,
+                        std::function<void(T&, const Json&, FieldContext&)> setter) {
+    info_->AddField(std::move(name),
+                    [setter = std::move(setter)](Component& c, const Json& j, FieldContext& ctx) {
+                      setter(static_cast<T&>(c), j, ctx);
+                    });
     return *this;
   }
 
@@ -229,8 +234,13 @@ class ComponentRegistry {
   template <class T>
   ComponentType<T> Register(std::string name) {
     static_assert(std::is_base_of_v<Component, T>);
-    static_assert(std::is_default_constructible_v<T>, "template components need a parameterless constructor");
-    auto& info = Add(std::move(name), [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
+    static_assert(std::is_default_constructible_v<T>,
+                  "template components need a parameterless constructor");
+    auto& info = Add(std::move(name), [] {
+      auto component = std::make_unique<T>();
+      if constexpr (std::is_base_of_v<Behaviour, T>) component->SetHooks(Behaviour::HooksOf<T>());
+      return std::unique_ptr<Component>(std::move(component));
+    });
     return ComponentType<T>(info);
   }
   // Same, with a factory of its own.

@@ -15,6 +15,7 @@ GameObject::~GameObject() = default;
 void GameObject::SetLayer(int layer) {
   if (layer < 0 || layer >= 32)
     throw std::out_of_range("layer " + std::to_string(layer) + " out of 0..31");
+  if (layer != layer_) ++world_->layerChanges_;
   layer_ = layer;
 }
 
@@ -35,6 +36,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   if (destroying_)
     throw std::logic_error("cannot add a component to '" + name_ + "' while it is destroyed");
   component->owner_ = this;
+  ++world_->componentChanges_;
   Component& ref = *component;
   components_.push_back(std::move(component));
   if (auto* behaviour = dynamic_cast<Behaviour*>(&ref)) world_->Register(*behaviour);

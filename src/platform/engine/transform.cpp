@@ -45,6 +45,7 @@ void Transform::ComputePose() const {
     w.rotation = localRotation_;
     w.scale = localScale_;
   }
+  if (parent_) parent_->childrenDirty_ = false;
   worldIdentity_ = w.position == Vec3(0) && w.rotation == math::kIdentity && w.scale == Vec3(1) &&
                    w.toWorld == glm::mat3(1.0f);
   worldDirty_ = false;
@@ -81,14 +82,19 @@ void Transform::ComputeInverse() const {
 
 void Transform::MarkDirty() {
   worldDirty_ = true;
-  if (children_.empty()) return;
+  if (children_.empty() || childrenDirty_) return;
   WalkStack<Transform*> stack;
   stack.push(this);
   while (!stack.empty()) {
     Transform* t = stack.pop();
     t->worldDirty_ = true;
+    // A dirty one's subtree is dirty already; and where no child has been
+    // made clean since the last marking, the children are not even looked
+    // at (a fish that moves every frame leaves its parts unread).
+    if (t->childrenDirty_) continue;
     for (Transform* child : t->children_)
-      if (!child->worldDirty_) stack.push(child);  // a dirty one's subtree is dirty already
+      if (!child->worldDirty_) stack.push(child);
+    t->childrenDirty_ = true;
   }
 }
 
@@ -178,7 +184,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Quat worldRotation = rotation();
   Vec3 worldScale = lossyScale();
   bool wasActive = owner_->activeInHierarchy();
-  if (parent_) parent_->DetachChild(this);
+  if (parent_) parent_->DetachChild(this), ++parent_->childChanges_;
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   Changed();

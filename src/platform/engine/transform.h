@@ -55,6 +55,9 @@ class Transform {
   // Counts changes of the local pose and of the parent: equal counts mean
   // this transform has not moved relative to its parent.
   std::uint32_t localVersion() const { return localVersion_; }
+  // Counts local changes of its direct children, and children coming and
+  // going: equal counts mean no child moved relative to this transform.
+  std::uint32_t childChanges() const { return childChanges_; }
 
   Vec3 forward() const { return rotation() * math::kForward; }
   Vec3 up() const { return rotation() * math::kUp; }
@@ -131,6 +134,7 @@ class Transform {
   void ComputeInverse() const;
   void Changed() {
     ++localVersion_;
+    if (parent_) ++parent_->childChanges_;
     if (!worldDirty_) MarkDirty();
   }
   void MarkDirty();
@@ -143,10 +147,14 @@ class Transform {
   Vec3 localScale_{1};
   mutable WorldPose world_;
   mutable bool worldDirty_ = true;
+  // Every child is dirty (cleared when one computes its pose): marking needs
+  // not visit them.
+  mutable bool childrenDirty_ = false;
   mutable bool inverseDirty_ = true;  // toLocal, toLocalOffset (only while the pose is clean)
   // The world pose is exactly the identity: children copy their local pose.
   mutable bool worldIdentity_ = false;
   std::uint32_t localVersion_ = 0;
+  std::uint32_t childChanges_ = 0;
 };
 
 }  // namespace gh

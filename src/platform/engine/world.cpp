@@ -39,33 +39,51 @@ GameObject& World::Instantiate(std::string_view templateName, Transform* parent)
 
 void World::Register(Behaviour& behaviour) {
   behaviour.registered_ = true;
-  behaviours_.push_back(&behaviour);
+  for (int h = 0; h < 3; ++h)
+    if (behaviour.hooks_ & (1 << h)) behaviours_[h].push_back(&behaviour);
+  unstarted_.push_back(&behaviour);
 }
 
 void World::Unregister(Behaviour& behaviour) {
   if (!behaviour.registered_) return;
   behaviour.registered_ = false;
-  auto it = std::find(behaviours_.begin(), behaviours_.end(), &behaviour);
-  if (it != behaviours_.end()) *it = nullptr;
+  for (int h = 0; h < 3; ++h)
+    if (behaviour.hooks_ & (1 << h)) {
+      auto& list = behaviours_[h];
+      auto it = std::find(list.begin(), list.end(), &behaviour);
+      if (it != list.end()) *it = nullptr;
+    }
+  if (!behaviour.started_)  // nulled, not erased: RunStarts may be walking the list
+    std::replace(unstarted_.begin(), unstarted_.end(), &behaviour,
+                 static_cast<Behaviour*>(nullptr));
   behavioursDirty_ = true;
 }
 
 template <class F>
-void World::ForEachBehaviour(F&& f) {
-  size_t count = behaviours_.size();  // added during the pass: next frame
+void World::ForEachBehaviour(int hook, F&& f) {
+  auto& list = behaviours_[hook == Behaviour::kUpdate        ? 0
+                           : hook == Behaviour::kFixedUpdate ? 1
+                                                             : 2];
+  size_t count = list.size();  // added during the pass: next frame
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = list[i];
     if (b && b->isActiveAndEnabled()) f(*b);
   }
 }
 
 void World::RunStarts() {
-  ForEachBehaviour([](Behaviour& b) {
-    if (!b.started_) {
-      b.started_ = true;
-      b.Start();
-    }
-  });
+  // Only behaviours not started yet, in the order they came (a pass over
+  // all of them twice a frame cost as much as an Update pass).
+  if (unstarted_.empty()) return;
+  size_t count = unstarted_.size();  // added during the pass: next pass
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = unstarted_[i];
+    if (!b || !b->isActiveAndEnabled()) continue;
+    unstarted_[i] = nullptr;
+    b->started_ = true;
+    b->Start();
+  }
+  std::erase(unstarted_, nullptr);
 }
 
 void World::SetTimeScale(float scale) {
@@ -91,7 +109,7 @@ void World::Tick(double dt) {
     time_.time = time_.fixedTime;
     time_.deltaTime = static_cast<float>(fixed);
     time_.inFixedTimeStep = true;
-    ForEachBehaviour([](Behaviour& b) {
+    ForEachBehaviour(Behaviour::kFixedUpdate, [](Behaviour& b) {
       if (b.started_) b.FixedUpdate();
     });
     auto simulations = simulations_;
@@ -104,12 +122,12 @@ void World::Tick(double dt) {
   time_.deltaTime = static_cast<float>(delta);
 
   RunStarts();
-  ForEachBehaviour([](Behaviour& b) {
+  ForEachBehaviour(Behaviour::kUpdate, [](Behaviour& b) {
     if (b.started_) b.Update();
   });
   routines_.Tick();
   tweens_.Tick(time_);
-  ForEachBehaviour([](Behaviour& b) {
+  ForEachBehaviour(Behaviour::kLateUpdate, [](Behaviour& b) {
     if (b.started_) b.LateUpdate();
   });
   ProcessDestroyQueue();
@@ -121,7 +139,8 @@ void World::AddSimulation(Simulation* simulation) {
 }
 
 void World::RemoveSimulation(Simulation* simulation) {
-  simulations_.erase(std::remove(simulations_.begin(), simulations_.end(), simulation), simulations_.end());
+  simulations_.erase(std::remove(simulations_.begin(), simulations_.end(), simulation),
+                     simulations_.end());
 }
 
 void World::Destroy(GameObject& object, float delay) {
@@ -133,9 +152,13 @@ void World::Destroy(Component& component) {
   pendingComponents_.push_back(ObjectRef<Component>(component));
 }
 
-void World::DestroyImmediate(GameObject& object) { DestroyNow(object); }
+void World::DestroyImmediate(GameObject& object) {
+  DestroyNow(object);
+}
 
-void World::DestroyImmediate(Component& component) { DestroyComponentNow(component); }
+void World::DestroyImmediate(Component& component) {
+  DestroyComponentNow(component);
+}
 
 void World::ProcessDestroyQueue() {
   auto components = std::move(pendingComponents_);
@@ -159,7 +182,7 @@ void World::ProcessDestroyQueue() {
   pendingObjects_ = std::move(later);
 
   if (behavioursDirty_) {
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    for (auto& list : behaviours_) std::erase(list, nullptr);
     behavioursDirty_ = false;
   }
 }
@@ -183,6 +206,7 @@ void World::CallDestroyHooks(GameObject& object) {
       Component* c = o->components_[i].get();
       if (c->destroyed_) continue;
       c->destroyed_ = true;
+      ++componentChanges_;
       if (auto* b = dynamic_cast<Behaviour*>(c)) Unregister(*b);
       if (c->awoken_) c->OnDestroy();
     }
@@ -224,10 +248,12 @@ void World::DestroyComponentNow(Component& component) {
   routines_.StopAll(&component);
   tweens_.Kill(&component, false);
   component.destroyed_ = true;
+  ++componentChanges_;
   if (auto* b = dynamic_cast<Behaviour*>(&component)) Unregister(*b);
   if (component.awoken_) component.OnDestroy();
   auto& list = owner.components_;
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; }),
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const auto& p) { return p.get() == &component; }),
              list.end());
 }
 

@@ -6,6 +6,7 @@
 // registered simulation); Update; routines; tweens; LateUpdate; destruction of
 // objects marked during the frame.
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ class World {
   void ForEachGameObject(F&& f) const {
     for (const auto& o : objects_) f(*o);
   }
+  // Counts layer changes of any object (what depends on layers checks it cheaply).
+  std::uint64_t layerChanges() const { return layerChanges_; }
+  // Counts components added to or destroyed on any object.
+  std::uint64_t componentChanges() const { return componentChanges_; }
 
   void Tick(double dt);
 
@@ -101,8 +106,9 @@ class World {
   void Register(Behaviour& behaviour);
   void Unregister(Behaviour& behaviour);
   void RunStarts();
+  // Over the behaviours with that hook (Behaviour::Hook), in registration order.
   template <class F>
-  void ForEachBehaviour(F&& f);
+  void ForEachBehaviour(int hook, F&& f);
   void ProcessDestroyQueue();
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& component);
@@ -116,7 +122,9 @@ class World {
   ComponentRegistry components_;
   TemplateLibrary templates_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Behaviour*> behaviours_;
+  // Behaviours by the hook they have (Update, FixedUpdate, LateUpdate).
+  std::vector<Behaviour*> behaviours_[3];
+  std::vector<Behaviour*> unstarted_;  // registered, Start not run yet
   bool behavioursDirty_ = false;
   struct PendingDestroy {
     ObjectRef<GameObject> object;
@@ -127,6 +135,8 @@ class World {
   std::vector<Simulation*> simulations_;
   std::unordered_map<std::type_index, void*> services_;
   bool tearingDown_ = false;
+  std::uint64_t layerChanges_ = 0;
+  std::uint64_t componentChanges_ = 0;
 };
 
 }  // namespace gh

@@ -146,6 +146,39 @@ TEST_F(WorldTest, ComponentAddedDuringUpdateStartsNextFrame) {
   EXPECT_EQ(Take(), (Log{"late.Start", "late.Update", "late.LateUpdate"}));
 }
 
+// The world calls a per-frame hook only on behaviours whose class has it;
+// what a class has is found at compile time, and anything unclear counts as
+// present (a hook declared private, a class only known by its base).
+struct OnlyUpdate : Behaviour {
+  void Update() override {}
+};
+class HiddenFixed : public Behaviour {
+  void FixedUpdate() override {}
+};
+static_assert(Behaviour::HooksOf<OnlyUpdate>() == Behaviour::kUpdate);
+static_assert(Behaviour::HooksOf<Behaviour>() == 0);
+static_assert(Behaviour::HooksOf<Probe>() ==
+              (Behaviour::kUpdate | Behaviour::kFixedUpdate | Behaviour::kLateUpdate));
+struct Listens2D : Behaviour {
+  void OnTriggerExit2D(Collider2D&) override {}
+};
+static_assert(Behaviour::HooksOf<Listens2D>() == Behaviour::kContacts2D);
+static_assert(Behaviour::HooksOf<HiddenFixed>() & Behaviour::kFixedUpdate);
+
+TEST_F(WorldTest, HooksRunOnlyWhereTheClassHasThem) {
+  World world;
+  world.mutableTime().fixedDeltaTime = 0.02f;
+  GameObject& go = world.CreateGameObject("a");
+  go.AddComponent<OnlyUpdate>();
+  auto made = std::make_unique<Probe>();
+  made->id = "made";  // added as a plain component: every hook is assumed
+  go.AddComponent(std::move(made));
+  EXPECT_EQ(static_cast<Behaviour*>(go.GetComponent<Probe>())->hooks(), Behaviour::kAllHooks);
+  Take();
+  world.Tick(0.02);
+  EXPECT_EQ(Take(), (Log{"made.Start", "made.FixedUpdate", "made.Update", "made.LateUpdate"}));
+}
+
 TEST_F(WorldTest, TransformParentingKeepsWorldPose) {
   World world;
   GameObject& parent = world.CreateGameObject("parent");
