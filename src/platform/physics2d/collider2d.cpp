@@ -118,6 +118,7 @@ void Collider2D::OnDestroy() {
     scene_->b2()->DestroyBody(ownBody_);
   }
   ownBody_ = nullptr;
+  if (Alive(scene_)) scene_->Forget(*this);
 }
 
 void Collider2D::Attach() {
@@ -139,6 +140,7 @@ void Collider2D::Attach() {
     rb->EnsureBody();
     rigidbody_ = rb;
     rb->colliders_.push_back(this);
+    ++rb->colliderEdits_;
     scale = rb->transform().lossyScale();
   } else {
     rigidbody_.Reset();
@@ -158,6 +160,7 @@ void Collider2D::Attach() {
     scale = transform().lossyScale();
   }
   ++generation_;
+  listenersStale_ = true;
   SyncShapes(Vec2(scale.x, scale.y), true);
   if (rb)
     scene.ApplyBodyMode(*rb);  // a solid collider takes a trigger body back into Box2D
@@ -177,7 +180,7 @@ void Collider2D::Detach() {
   }
   Physics2DWorld* scene = scene_.Get();
   Physics2DWorld::Mutation mutation(*scene);
-  for (b2Fixture* f : fixtures_) scene->EndTriggerOverlaps(*f);
+  scene->EndTriggerOverlaps(*this);
   scene->RemoveTriggerProxies(*this);
   b2Body* body = nullptr;
   Rigidbody2D* rb = rigidbody_.Get();
@@ -185,6 +188,7 @@ void Collider2D::Detach() {
     body = rb->body_;
     auto& list = rb->colliders_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    ++rb->colliderEdits_;
   } else {
     body = ownBody_;
     scene->RemoveLoneCollider(*this);
@@ -221,23 +225,50 @@ void Collider2D::ApplyFilter() {
   filter.categoryBits = scene->CategoryOf(layer_);
   filter.maskBits = scene->MaskOf(layer_);
   for (b2Fixture* f : fixtures_) f->SetFilterData(filter);
+  for (int proxy : proxies_)
+    if (proxy >= 0) scene->triggers_.SetFilter(proxy, filter);
+}
+
+void Collider2D::CheckLayer() {
+  // Layers change rarely; the scene counts the changes, so most steps need
+  // not look at the object.
+  std::uint64_t changes = scene_->world().layerChanges();
+  if (changes == layerChanges_) return;
+  layerChanges_ = changes;
+  if (layer_ != gameObject().layer()) ApplyFilter();
 }
 
 bool Collider2D::PathUnchanged() const {
-  const Transform* bodyTransform = rigidbody_ ? &rigidbody_->transform() : &transform();
+  // On its body's object: no path. One level below: the body counts its
+  // children's changes, so the collider's own transform need not be read.
+  const Transform* bodyTransform = builtBody_;
+  if (builtPathLength_ == 0 && &transform() == bodyTransform) return true;
+  if (builtPathLength_ == 1 && bodyTransform && bodyTransform->childChanges() == builtChildChanges_)
+    return true;
+  if (rigidbody_.Get() && &rigidbody_->transform() != bodyTransform) return false;
   size_t i = 0;
-  for (const Transform* t = &transform(); t && t != bodyTransform; t = t->parent(), ++i)
-    if (i >= builtPath_.size() || builtPath_[i].first != t ||
-        builtPath_[i].second != t->localVersion())
-      return false;
-  return i == builtPath_.size();
+  for (const Transform* t = &transform(); t && t != bodyTransform; t = t->parent(), ++i) {
+    if (i >= builtPathLength_) return false;
+    const PathLink& link = i < 2 ? builtPath_[i] : builtPathFar_[i - 2];
+    if (link.transform != t || link.version != t->localVersion()) return false;
+  }
+  return i == builtPathLength_;
 }
 
 void Collider2D::RecordPath() {
-  builtPath_.clear();
+  builtPathLength_ = 0;
+  builtPathFar_.clear();
   const Transform* bodyTransform = rigidbody_ ? &rigidbody_->transform() : &transform();
-  for (const Transform* t = &transform(); t && t != bodyTransform; t = t->parent())
-    builtPath_.emplace_back(t, t->localVersion());
+  builtBody_ = bodyTransform;
+  builtChildChanges_ = bodyTransform->childChanges();
+  for (const Transform* t = &transform(); t && t != bodyTransform; t = t->parent()) {
+    PathLink link{t, t->localVersion()};
+    if (builtPathLength_ < 2)
+      builtPath_[builtPathLength_] = link;
+    else
+      builtPathFar_.push_back(link);
+    ++builtPathLength_;
+  }
 }
 
 bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
@@ -246,14 +277,14 @@ bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
   // The shapes depend on the body's scale and on the placement of the
   // collider below the body, not on where the body is.
   if (!force && !shapeDirty_ && bodyScale == builtScale_ && PathUnchanged()) {
-    if (layer_ != gameObject().layer()) ApplyFilter();
+    CheckLayer();
     return false;
   }
   Affine2 toBody = ComputeToBody(bodyScale);
   builtScale_ = bodyScale;
   RecordPath();
   if (!force && !shapeDirty_ && toBody == toBody_) {
-    if (layer_ != gameObject().layer()) ApplyFilter();
+    CheckLayer();
     return false;
   }
   Physics2DWorld* scene = scene_.Get();
@@ -296,7 +327,7 @@ bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
 
   if (!fixtures_.empty()) {
     Physics2DWorld::Mutation mutation(*scene);
-    for (b2Fixture* f : fixtures_) scene->EndTriggerOverlaps(*f);
+    scene->EndTriggerOverlaps(*this);
     scene->RemoveTriggerProxies(*this);
     auto old = std::move(fixtures_);
     fixtures_.clear();
@@ -326,6 +357,7 @@ bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
 
 void Collider2D::MarkShapeDirty() {
   shapeDirty_ = true;
+  if (Rigidbody2D* rb = rigidbody_.Get()) ++rb->colliderEdits_;
 }
 
 void Collider2D::SetTrigger(bool trigger) {

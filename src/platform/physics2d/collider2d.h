@@ -10,7 +10,6 @@
 // again (a fish whose hit shapes turn with its heading must not be "entered"
 // by the same bullet every frame).
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -106,6 +105,8 @@ class Collider2D : public Component {
   // local poses since the shapes were last built (no arithmetic needed).
   bool PathUnchanged() const;
   void RecordPath();
+  // Applies the filter again when the object's layer changed.
+  void CheckLayer();
   // Collider space to the body's frame; `bodyScale` is the body object's world scale.
   Affine2 ComputeToBody(const Vec2& bodyScale) const;
   void ApplyFilter();
@@ -127,14 +128,25 @@ class Collider2D : public Component {
   Affine2 toBody_;
   // What toBody_ was computed from: the body's world scale, and each
   // transform between the collider and its body with its local version.
+  // The first links live here (a collider sits on its body's object or one
+  // level below it), deeper ones in builtPathFar_.
+  struct PathLink {
+    const Transform* transform = nullptr;
+    std::uint32_t version = 0;
+  };
   Vec2 builtScale_{0};
-  std::vector<std::pair<const Transform*, std::uint32_t>> builtPath_;
-  int layer_ = -1;  // layer the filter was made for
-  // Behaviours that hear this collider's contacts (its object's and its
-  // body's object's), kept while those objects' component lists stay as they were.
+  PathLink builtPath_[2];
+  std::vector<PathLink> builtPathFar_;
+  size_t builtPathLength_ = 0;
+  const Transform* builtBody_ = nullptr;            // the body's transform they were built under
+  std::uint32_t builtChildChanges_ = 0;             // its childChanges() then
+  int layer_ = -1;                                  // layer the filter was made for
+  std::uint64_t layerChanges_ = ~std::uint64_t{0};  // the scene's count when last checked
+  // Behaviours that listen to this collider's contacts (on its object and
+  // its body's object), kept until components come or go in the scene.
   std::vector<ObjectRef<Behaviour>> listeners_;
-  const GameObject* listenerObjects_[2] = {nullptr, nullptr};
-  size_t listenerCounts_[2] = {0, 0};
+  std::uint64_t listenersStamp_ = 0;  // the scene's componentChanges() when made
+  bool listenersStale_ = true;        // a new body: made again at the next report
   bool shapeDirty_ = true;
   std::uint32_t generation_ = 0;
 };

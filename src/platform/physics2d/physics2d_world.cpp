@@ -44,13 +44,18 @@ bool InMask(const Collider2D& collider, std::uint32_t mask) {
 }
 
 // Calls `f` for each behaviour of the objects that hear about a collider's
-// contacts: its own object and its rigid body's object, when active.
+// contacts: its own object and its rigid body's object, when active. The
+// list is made again only when components came or went in the scene (or the
+// collider changed bodies): most reports read nothing of the objects.
 template <class F>
-void ForEachListener(Collider2D& collider, F&& f) {
-  GameObject* objects[2] = {&collider.gameObject(), nullptr};
-  if (Rigidbody2D* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != objects[0])
-    objects[1] = &rb->gameObject();
-  Physics2DWorld::RefreshListeners(collider, objects);
+void ForEachListener(Collider2D& collider, const World& world, F&& f) {
+  std::uint64_t componentChanges = world.componentChanges();
+  if (Physics2DWorld::ListenersStale(collider, componentChanges)) {
+    GameObject* objects[2] = {&collider.gameObject(), nullptr};
+    if (Rigidbody2D* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != objects[0])
+      objects[1] = &rb->gameObject();
+    Physics2DWorld::RefreshListeners(collider, objects, componentChanges);
+  }
   for (const ObjectRef<Behaviour>& ref : Physics2DWorld::Listeners(collider)) {
     Behaviour* b = ref.Get();
     if (!b || b->destroyed() || !b->gameObject().activeInHierarchy()) continue;
@@ -106,6 +111,8 @@ void Physics2DWorld::OnDestroy() {
   delivering_.clear();
   b2_.reset();
   triggers_.Clear();
+  dynamic_.clear();
+  movingTriggers_.clear();
   for (Rigidbody2D* rb : bodies_) rb->sceneIndex_ = -1, rb->triggerMode_ = false;
   for (Collider2D* c : loneColliders_) c->sceneIndex_ = -1, c->loneTrigger_ = false;
   bodies_.clear();
@@ -213,6 +220,7 @@ void Physics2DWorld::RefreshFilters() {
 
 void Physics2DWorld::AddBody(Rigidbody2D& body) {
   if (body.sceneIndex_ >= 0) return;
+  ++bodiesVersion_;
   body.sceneIndex_ = static_cast<int>(bodies_.size());
   bodies_.push_back(&body);
 }
@@ -221,6 +229,7 @@ void Physics2DWorld::RemoveBody(Rigidbody2D& body) {
   int i = body.sceneIndex_;
   if (i < 0 || i >= static_cast<int>(bodies_.size()) || bodies_[static_cast<size_t>(i)] != &body)
     return;
+  ++bodiesVersion_;
   bodies_[static_cast<size_t>(i)] = bodies_.back();
   bodies_[static_cast<size_t>(i)]->sceneIndex_ = i;
   bodies_.pop_back();
@@ -278,7 +287,25 @@ void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
   if (!rb.colliders_.empty()) {
     Vec3 s = t.lossyScale();
     Vec2 scale(s.x, s.y);
-    for (Collider2D* c : rb.colliders_) reshaped |= c->SyncShapes(scale, false);
+    // Colliders on the body's object or its direct children keep their
+    // shapes while the body's scale, its children's local poses, the layers
+    // and the colliders themselves stay as they were: then none is visited.
+    std::uint64_t layers = world().layerChanges();
+    bool same = rb.shapesShallow_ && scale == rb.shapesScale_ &&
+                t.childChanges() == rb.shapesChildChanges_ && layers == rb.shapesLayerChanges_ &&
+                rb.colliderEdits_ == rb.shapesColliderEdits_;
+    if (!same) {
+      bool shallow = true;
+      for (Collider2D* c : rb.colliders_) {
+        reshaped |= c->SyncShapes(scale, false);
+        shallow = shallow && c->builtPathLength_ <= 1;
+      }
+      rb.shapesShallow_ = shallow;
+      rb.shapesScale_ = scale;
+      rb.shapesChildChanges_ = t.childChanges();
+      rb.shapesLayerChanges_ = layers;
+      rb.shapesColliderEdits_ = rb.colliderEdits_;
+    }
   }
   if (moved || reshaped) {
     body->SetTransform(ToB2(p2), angle);
@@ -308,16 +335,42 @@ void Physics2DWorld::SyncLoneCollider(Collider2D& c) {
 }
 
 void Physics2DWorld::SyncTransforms() {
+  SyncAll(false);
+}
+
+void Physics2DWorld::SyncAll(bool sortBodies) {
   if (!b2_) return;
-  for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+  std::uint64_t version = bodiesVersion_;
+  if (sortBodies) dynamic_.clear(), movingTriggers_.clear();
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody2D& rb = *bodies_[i];
+    SyncBody(rb);
+    if (sortBodies) SortBody(rb);
+  }
   for (size_t i = 0; i < loneColliders_.size(); ++i) SyncLoneCollider(*loneColliders_[i]);
+  // A report delivered meanwhile (a collider rebuilt) may have added or
+  // removed bodies: sort them again.
+  if (sortBodies && version != bodiesVersion_) {
+    dynamic_.clear(), movingTriggers_.clear();
+    for (Rigidbody2D* rb : bodies_) SortBody(*rb);
+  }
+}
+
+void Physics2DWorld::SortBody(Rigidbody2D& rb) {
+  b2Body* b = rb.body_;
+  if (!b) return;
+  if (b->GetType() == b2_dynamicBody) {
+    if (b->IsEnabled()) dynamic_.push_back(&rb);
+  } else if (rb.triggerMode_ && b->GetType() == b2_kinematicBody &&
+             (b->GetLinearVelocity() != b2Vec2_zero || b->GetAngularVelocity() != 0)) {
+    movingTriggers_.push_back(&rb);
+  }
 }
 
 void Physics2DWorld::WriteBack() {
-  for (Rigidbody2D* rb : bodies_) {
+  for (Rigidbody2D* rb : dynamic_) {
     b2Body* body = rb->body_;
-    if (!body || body->GetType() != b2_dynamicBody || !body->IsAwake() || !body->IsEnabled())
-      continue;
+    if (!body->IsAwake()) continue;
     Vec2 p = ToVec(body->GetPosition());
     float angle = body->GetAngle();
     Transform& t = rb->transform();
@@ -336,7 +389,7 @@ void Physics2DWorld::WriteBack() {
 
 void Physics2DWorld::Step(float dt) {
   if (!b2_ || !isActiveAndEnabled()) return;
-  SyncTransforms();
+  SyncAll(true);
   // Before Box2D's step, as its own sensor contacts are updated at its start.
   UpdateTriggers();
   stepping_ = true;
@@ -372,7 +425,7 @@ void Physics2DWorld::ApplyBodyMode(Rigidbody2D& rb) {
   }
   if (rb.triggerMode_) {
     Mutation mutation(*this);
-    EndTriggerOverlaps(*body);
+    EndTriggerOverlaps(rb);
     for (Collider2D* c : rb.colliders_) RemoveTriggerProxies(*c);
     rb.triggerMode_ = false;
   }
@@ -395,7 +448,7 @@ void Physics2DWorld::ApplyLoneMode(Collider2D& c) {
   }
   if (c.loneTrigger_) {
     Mutation mutation(*this);
-    for (b2Fixture* f : c.fixtures_) EndTriggerOverlaps(*f);
+    EndTriggerOverlaps(c);
     RemoveTriggerProxies(c);
     c.loneTrigger_ = false;
   }
@@ -405,13 +458,22 @@ void Physics2DWorld::ApplyLoneMode(Collider2D& c) {
 void Physics2DWorld::AddTriggerProxies(Collider2D& c) {
   c.proxies_.resize(c.fixtures_.size(), -1);
   Rigidbody2D* rb = c.attachedRigidbody();
+  if (rb) rb->triggerProxiesStale_ = true;
   bool moving = rb && rb->body_ && rb->body_->GetType() == b2_kinematicBody;
   for (size_t i = 0; i < c.fixtures_.size(); ++i)
     if (c.proxies_[i] < 0) c.proxies_[i] = triggers_.Add(c, i, moving);
 }
 
-void Physics2DWorld::MoveTriggerProxies(const Rigidbody2D& rb) {
-  for (const Collider2D* c : rb.colliders_) MoveTriggerProxies(*c);
+void Physics2DWorld::MoveTriggerProxies(Rigidbody2D& rb) {
+  // One flat list per body, so a fish that moves does not visit its colliders.
+  if (rb.triggerProxiesStale_) {
+    rb.triggerProxies_.clear();
+    for (const Collider2D* c : rb.colliders_)
+      for (int proxy : c->proxies_)
+        if (proxy >= 0) rb.triggerProxies_.push_back(proxy);
+    rb.triggerProxiesStale_ = false;
+  }
+  for (int proxy : rb.triggerProxies_) triggers_.Move(proxy);
 }
 
 void Physics2DWorld::MoveTriggerProxies(const Collider2D& c) {
@@ -420,33 +482,33 @@ void Physics2DWorld::MoveTriggerProxies(const Collider2D& c) {
 }
 
 void Physics2DWorld::RemoveTriggerProxies(Collider2D& c) {
+  if (Rigidbody2D* rb = c.attachedRigidbody()) rb->triggerProxiesStale_ = true;
   for (int proxy : c.proxies_)
     if (proxy >= 0) triggers_.Remove(proxy);
   c.proxies_.clear();
 }
 
-void Physics2DWorld::EndTriggerOverlaps(const b2Fixture& fixture) {
-  if (triggers_.overlapCount() == 0) return;
+void Physics2DWorld::EndTriggerOverlaps(Collider2D& c) {
   triggerChanges_.clear();
-  triggers_.EndOverlaps(fixture, triggerChanges_);
+  triggers_.EndMoverOverlaps(c, triggerChanges_);
+  for (size_t i = 0; i < c.proxies_.size(); ++i)
+    if (c.proxies_[i] >= 0) triggers_.EndTriggerOverlaps(*c.fixtures_[i], triggerChanges_);
   QueueTriggerChanges();
 }
 
-void Physics2DWorld::EndTriggerOverlaps(const b2Body& body) {
-  if (triggers_.overlapCount() == 0) return;
+void Physics2DWorld::EndTriggerOverlaps(Rigidbody2D& rb) {
   triggerChanges_.clear();
-  triggers_.EndOverlaps(body, triggerChanges_);
+  for (Collider2D* c : rb.colliders_) triggers_.EndMoverOverlaps(*c, triggerChanges_);
+  if (rb.triggerMode_ && rb.body_) triggers_.EndTriggerOverlaps(*rb.body_, triggerChanges_);
   QueueTriggerChanges();
 }
 
 void Physics2DWorld::MoveTriggerBodies(float dt) {
   // What Box2D's step does to a kinematic body (its transform does not follow).
-  for (Rigidbody2D* rb : bodies_) {
+  for (Rigidbody2D* rb : movingTriggers_) {
     b2Body* b = rb->body_;
-    if (!rb->triggerMode_ || !b || b->GetType() != b2_kinematicBody) continue;
     b2Vec2 v = b->GetLinearVelocity();
     float w = b->GetAngularVelocity();
-    if (v.x == 0 && v.y == 0 && w == 0) continue;
     b->SetTransform(b->GetPosition() + dt * v, b->GetAngle() + dt * w);
     MoveTriggerProxies(*rb);
   }
@@ -454,9 +516,8 @@ void Physics2DWorld::MoveTriggerBodies(float dt) {
 
 void Physics2DWorld::UpdateTriggers() {
   movers_.clear();
-  for (Rigidbody2D* rb : bodies_)
-    if (b2Body* b = rb->body_; b && b->GetType() == b2_dynamicBody && b->IsEnabled())
-      for (Collider2D* c : rb->colliders_) movers_.push_back(c);
+  for (Rigidbody2D* rb : dynamic_)
+    for (Collider2D* c : rb->colliders_) movers_.push_back(c);
   triggerChanges_.clear();
   triggers_.Update(movers_, triggerChanges_);
   QueueTriggerChanges();
@@ -540,6 +601,12 @@ void Physics2DWorld::DeliverReports() {
   inDelivery_ = false;
 }
 
+void Physics2DWorld::Forget(const Collider2D& collider) {
+  for (auto* list : {&events_, &delivering_})
+    for (Event& e : *list)
+      if (e.a == &collider || e.b == &collider) e.a = e.b = nullptr;
+}
+
 void Physics2DWorld::SyncCollider(Collider2D& collider) {
   if (!b2_) return;
   if (Rigidbody2D* rb = collider.attachedRigidbody()) {
@@ -550,19 +617,22 @@ void Physics2DWorld::SyncCollider(Collider2D& collider) {
 }
 
 void Physics2DWorld::Deliver(const Event& e) {
-  Collider2D* a = e.a.Get();
-  Collider2D* b = e.b.Get();
+  Collider2D* a = e.a;
+  Collider2D* b = e.b;
+  // Handlers may destroy either side: a collider destroyed for good clears
+  // itself out of this event (Forget), one marked for destruction says so.
+  auto gone = [&] { return e.a != a || e.b != b || a->destroyed() || b->destroyed(); };
   if (!a || !b || a->destroyed() || b->destroyed()) return;
   if (a->generation() != e.generationA || b->generation() != e.generationB) return;
   if (e.trigger) {
-    ForEachListener(*a, [&](Behaviour& h) {
+    ForEachListener(*a, world(), [&](Behaviour& h) {
       if (e.begin)
         h.OnTriggerEnter2D(*b);
       else
         h.OnTriggerExit2D(*b);
     });
-    if (b->destroyed() || a->destroyed()) return;
-    ForEachListener(*b, [&](Behaviour& h) {
+    if (gone()) return;
+    ForEachListener(*b, world(), [&](Behaviour& h) {
       if (e.begin)
         h.OnTriggerEnter2D(*a);
       else
@@ -581,7 +651,7 @@ void Physics2DWorld::Deliver(const Event& e) {
     c.contactCount = e.count;
     for (int i = 0; i < e.count; ++i)
       c.contacts[static_cast<size_t>(i)] = {e.points[i], -sign * e.normal};
-    ForEachListener(self, [&](Behaviour& h) {
+    ForEachListener(self, world(), [&](Behaviour& h) {
       if (e.begin)
         h.OnCollisionEnter2D(c);
       else
@@ -589,24 +659,26 @@ void Physics2DWorld::Deliver(const Event& e) {
     });
   };
   side(*a, *b, 1.0f);
-  if (a->destroyed() || b->destroyed()) return;
+  if (gone()) return;
   side(*b, *a, -1.0f);
 }
 
-void Physics2DWorld::RefreshListeners(Collider2D& c, GameObject* const (&objects)[2]) {
-  bool same = true;
-  for (int i = 0; i < 2; ++i)
-    same = same && c.listenerObjects_[i] == objects[i] &&
-           c.listenerCounts_[i] == (objects[i] ? objects[i]->components().size() : 0);
-  if (same) return;
+bool Physics2DWorld::ListenersStale(const Collider2D& c, std::uint64_t componentChanges) {
+  return c.listenersStale_ || c.listenersStamp_ != componentChanges;
+}
+
+void Physics2DWorld::RefreshListeners(Collider2D& c, GameObject* const (&objects)[2],
+                                      std::uint64_t componentChanges) {
   c.listeners_.clear();
-  for (int i = 0; i < 2; ++i) {
-    c.listenerObjects_[i] = objects[i];
-    c.listenerCounts_[i] = objects[i] ? objects[i]->components().size() : 0;
-    if (!objects[i]) continue;
-    for (const auto& component : objects[i]->components())
-      if (auto* b = dynamic_cast<Behaviour*>(component.get())) c.listeners_.emplace_back(b);
+  for (GameObject* o : objects) {
+    if (!o) continue;
+    for (const auto& component : o->components())
+      if (auto* b = dynamic_cast<Behaviour*>(component.get());
+          b && !b->destroyed() && (b->hooks() & Behaviour::kContacts2D))
+        c.listeners_.emplace_back(b);
   }
+  c.listenersStamp_ = componentChanges;
+  c.listenersStale_ = false;
 }
 
 // ---- queries ------------------------------------------------------------

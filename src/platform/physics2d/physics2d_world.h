@@ -89,6 +89,8 @@ class Physics2DWorld : public Component, public Simulation {
   void DeliverReports();
   // Brings one collider's body up to date with its transform.
   void SyncCollider(Collider2D& collider);
+  // Drops the waiting reports of a collider that is being destroyed.
+  void Forget(const Collider2D& collider);
 
   // The first collider under the point, among those whose layer is in the mask.
   Collider2D* OverlapPoint(const Vec2& point, std::uint32_t layerMask = kAllLayers);
@@ -121,7 +123,9 @@ class Physics2DWorld : public Component, public Simulation {
 
   // The behaviours a collider's reports go to, refreshed when the component
   // lists of `objects` (its object, its body's object or null) changed.
-  static void RefreshListeners(Collider2D& collider, GameObject* const (&objects)[2]);
+  static void RefreshListeners(Collider2D& collider, GameObject* const (&objects)[2],
+                               std::uint64_t componentChanges);
+  static bool ListenersStale(const Collider2D& collider, std::uint64_t componentChanges);
   static const std::vector<ObjectRef<Behaviour>>& Listeners(const Collider2D& collider);
 
   // Box2D's own callbacks queue through these.
@@ -150,8 +154,10 @@ class Physics2DWorld : public Component, public Simulation {
   struct Event {
     bool begin = false;
     bool trigger = false;
-    ObjectRef<Collider2D> a;
-    ObjectRef<Collider2D> b;
+    // Plain pointers: a collider that is destroyed clears itself out of
+    // the waiting reports (Forget), so none can point at freed memory.
+    Collider2D* a = nullptr;
+    Collider2D* b = nullptr;
     std::uint32_t generationA = 0;
     std::uint32_t generationB = 0;
     Vec2 normal{0};  // from A towards B
@@ -168,6 +174,11 @@ class Physics2DWorld : public Component, public Simulation {
   void AddLoneCollider(Collider2D& collider);
   void RemoveLoneCollider(Collider2D& collider);
   void SyncBody(Rigidbody2D& body);
+  // Every body and lone collider; with sortBodies (the step's own sync) also
+  // lists the dynamic bodies and the kinematic trigger bodies that move by
+  // velocity, for the rest of the step.
+  void SyncAll(bool sortBodies);
+  void SortBody(Rigidbody2D& body);
   void SyncLoneCollider(Collider2D& collider);
   // Puts an enabled body in or out of trigger mode, as its type, velocity and
   // colliders now ask, and switches its Box2D body on or off to match.
@@ -175,13 +186,14 @@ class Physics2DWorld : public Component, public Simulation {
   // A collider with a body of its own leaves the broad phase while it is a trigger.
   void ApplyLoneMode(Collider2D& collider);
   void AddTriggerProxies(Collider2D& collider);
-  void MoveTriggerProxies(const Rigidbody2D& body);
+  void MoveTriggerProxies(Rigidbody2D& body);
   void MoveTriggerProxies(const Collider2D& collider);
   void RemoveTriggerProxies(Collider2D& collider);
-  // Ends (and reports the end of) trigger overlaps before a fixture or body
-  // goes away, is switched off or changes type.
-  void EndTriggerOverlaps(const b2Fixture& fixture);
-  void EndTriggerOverlaps(const b2Body& body);
+  // Ends (and reports the end of) the trigger overlaps of a collider, or of
+  // every collider of a body, before it goes away, is switched off or
+  // changes kind: as a mover (a dynamic body's) and as a trigger.
+  void EndTriggerOverlaps(Collider2D& collider);
+  void EndTriggerOverlaps(Rigidbody2D& body);
   void UpdateTriggers();
   // Kinematic trigger bodies move by their velocity, as Box2D moves the others.
   void MoveTriggerBodies(float dt);
@@ -200,6 +212,9 @@ class Physics2DWorld : public Component, public Simulation {
   std::vector<Event> delivering_;
   std::vector<ShapeSpec> scratch_;
   TriggerTree triggers_;
+  std::vector<Rigidbody2D*> dynamic_;                // of this step, enabled
+  std::vector<Rigidbody2D*> movingTriggers_;         // of this step
+  std::uint64_t bodiesVersion_ = 0;                  // counts changes of bodies_
   std::vector<Collider2D*> movers_;                  // scratch: colliders of dynamic bodies
   std::vector<TriggerTree::Change> triggerChanges_;  // scratch
   std::uint32_t collisionMatrix_[32];

@@ -67,7 +67,7 @@ void Rigidbody2D::ApplySettings() {
   bool typeChanged = body_->GetType() != ToB2(bodyType);
   if (typeChanged) {
     Physics2DWorld::Mutation mutation(*scene);
-    scene->EndTriggerOverlaps(*body_);
+    scene->EndTriggerOverlaps(*this);
     body_->SetType(ToB2(bodyType));
   }
   body_->SetGravityScale(gravityScale);
@@ -109,7 +109,7 @@ void Rigidbody2D::OnDisable() {
   Physics2DWorld* scene = scene_.Get();
   scene->RemoveBody(*this);
   Physics2DWorld::Mutation mutation(*scene);
-  scene->EndTriggerOverlaps(*body_);
+  scene->EndTriggerOverlaps(*this);
   if (triggerMode_) {
     for (Collider2D* c : colliders_) scene->RemoveTriggerProxies(*c);
     triggerMode_ = false;
@@ -128,7 +128,7 @@ void Rigidbody2D::OnDestroy() {
   for (Collider2D* c : colliders) c->Detach();
   colliders_.clear();
   Physics2DWorld::Mutation mutation(*scene);
-  scene->EndTriggerOverlaps(*body_);
+  scene->EndTriggerOverlaps(*this);
   scene->b2()->DestroyBody(body_);
   body_ = nullptr;
   triggerMode_ = false;

@@ -16,6 +16,7 @@
 // Box2D would. A body that turns from one kind into the other (a solid
 // collider added, a trigger made solid, a new body type) ends its trigger
 // contacts and meets what it overlaps afresh.
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -110,7 +111,16 @@ class Rigidbody2D : public Component {
   Vec2 syncedPosition_{0};
   float syncedAngle_ = 0;
   bool syncedOnce_ = false;
-  bool triggerMode_ = false;  // a trigger body, out of Box2D's broad phase
+  bool triggerMode_ = false;         // a trigger body, out of Box2D's broad phase
+  std::vector<int> triggerProxies_;  // its colliders' proxies in the trigger tree
+  bool triggerProxiesStale_ = true;
+  // What the colliders' shapes were last checked against (Physics2DWorld::SyncBody).
+  std::uint32_t colliderEdits_ = 0;  // colliders attached, detached or resized
+  std::uint32_t shapesColliderEdits_ = ~0u;
+  Vec2 shapesScale_{0};
+  std::uint32_t shapesChildChanges_ = 0;
+  std::uint64_t shapesLayerChanges_ = 0;
+  bool shapesShallow_ = false;
 };
 
 }  // namespace gh

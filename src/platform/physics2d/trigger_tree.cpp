@@ -39,14 +39,20 @@ int TriggerTree::Add(Collider2D& collider, size_t index, bool moving) {
   int tree = moving ? 1 : 0;
   int id = Id(trees_[tree]->CreateProxy(box, nullptr), tree);
   if (proxies_.size() <= static_cast<size_t>(id)) proxies_.resize(static_cast<size_t>(id) + 1);
-  ProxyAt(id) = {fixture, collider.InstanceId() << 16 | (index & 0xffffu), box};
+  ProxyAt(id) = {fixture,
+                 fixture->GetShape(),
+                 fixture->GetBody(),
+                 fixture->GetFilterData(),
+                 collider.InstanceId() << 16 | (index & 0xffffu),
+                 box};
   ++proxyCount_;
   return id;
 }
 
 void TriggerTree::Move(int id) {
   Proxy& p = ProxyAt(id);
-  b2AABB box = BoxOf(*p.fixture);
+  b2AABB box;
+  p.shape->ComputeAABB(&box, p.body->GetTransform(), 0);
   // The way it went, as Box2D's broad phase is told (a fish moves a little
   // each step): the fat box reaches ahead, so it is reinserted less often.
   // A jump (a pooled object placed anew) is no way to go.
@@ -118,20 +124,19 @@ void TriggerTree::Update(std::span<Collider2D* const> movers, std::vector<Change
           b2Fixture* f;
           const b2Body* body;
           const b2Transform* xf;
+          const b2Filter* filter;
           b2AABB box;
           int tree = 0;
           bool QueryCallback(int proxy) {
             const Proxy& p = self->ProxyAt(Id(proxy, tree));
             // Tight boxes first: the tree's boxes are fat.
-            if (!b2TestOverlap(box, p.box) || p.fixture->GetBody() == body ||
-                !ShouldCollide(f->GetFilterData(), p.fixture->GetFilterData()))
+            if (!b2TestOverlap(box, p.box) || p.body == body || !ShouldCollide(*filter, p.filter))
               return true;
-            if (b2TestOverlap(f->GetShape(), 0, p.fixture->GetShape(), 0, *xf,
-                              p.fixture->GetBody()->GetTransform()))
+            if (b2TestOverlap(f->GetShape(), 0, p.shape, 0, *xf, p.body->GetTransform()))
               self->found_.push_back({p.key, p.fixture});
             return true;
           }
-        } finder{this, f, body, &xf, box};
+        } finder{this, f, body, &xf, &f->GetFilterData(), box};
         for (; finder.tree < 2; ++finder.tree) trees_[finder.tree]->Query(&finder, box);
       }
       int known = i < collider->moverSlots_.size() ? collider->moverSlots_[i] : -1;
@@ -160,16 +165,19 @@ void TriggerTree::Update(std::span<Collider2D* const> movers, std::vector<Change
     if (m.fixture && m.seen != stamp_) FreeSlot(m, changes);
 }
 
-void TriggerTree::EndOverlaps(const b2Fixture& fixture, std::vector<Change>& changes) {
+void TriggerTree::EndMoverOverlaps(Collider2D& collider, std::vector<Change>& changes) {
+  for (int slot : collider.moverSlots_)
+    if (slot >= 0) FreeSlot(movers_[static_cast<size_t>(slot)], changes);
+}
+
+template <class Gone>
+void TriggerTree::EndTriggersWhere(Gone gone, std::vector<Change>& changes) {
+  if (overlapCount_ == 0) return;
   for (Mover& m : movers_) {
-    if (!m.fixture) continue;
-    if (m.fixture == &fixture) {
-      FreeSlot(m, changes);
-      continue;
-    }
+    if (!m.fixture || m.entries.empty()) continue;
     size_t before = m.entries.size();
     std::erase_if(m.entries, [&](const Entry& e) {
-      if (e.trigger != &fixture) return false;
+      if (!gone(*e.trigger)) return false;
       changes.push_back({false, m.fixture, e.trigger});
       return true;
     });
@@ -177,21 +185,12 @@ void TriggerTree::EndOverlaps(const b2Fixture& fixture, std::vector<Change>& cha
   }
 }
 
-void TriggerTree::EndOverlaps(const b2Body& body, std::vector<Change>& changes) {
-  for (Mover& m : movers_) {
-    if (!m.fixture) continue;
-    if (m.fixture->GetBody() == &body) {
-      FreeSlot(m, changes);
-      continue;
-    }
-    size_t before = m.entries.size();
-    std::erase_if(m.entries, [&](const Entry& e) {
-      if (e.trigger->GetBody() != &body) return false;
-      changes.push_back({false, m.fixture, e.trigger});
-      return true;
-    });
-    overlapCount_ -= before - m.entries.size();
-  }
+void TriggerTree::EndTriggerOverlaps(const b2Fixture& trigger, std::vector<Change>& changes) {
+  EndTriggersWhere([&](const b2Fixture& f) { return &f == &trigger; }, changes);
+}
+
+void TriggerTree::EndTriggerOverlaps(const b2Body& body, std::vector<Change>& changes) {
+  EndTriggersWhere([&](const b2Fixture& f) { return f.GetBody() == &body; }, changes);
 }
 
 }  // namespace gh

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <box2d/b2_dynamic_tree.h>
+#include <box2d/b2_fixture.h>
 
 #include "platform/engine/object.h"
 
@@ -51,6 +52,8 @@ class TriggerTree {
   // After the fixture's body moved or its shape changed.
   void Move(int proxy);
   void Remove(int proxy);
+  // After the fixture's filter changed.
+  void SetFilter(int proxy, const b2Filter& filter) { ProxyAt(proxy).filter = filter; }
   // Forgets every proxy and overlap (the Box2D world is gone).
   void Clear();
 
@@ -58,10 +61,13 @@ class TriggerTree {
   // in a stable order) with the trigger fixtures now and appends what began
   // and ended since the last update.
   void Update(std::span<Collider2D* const> movers, std::vector<Change>& changes);
-  // Ends the overlaps of one fixture (mover or trigger), or of every fixture
-  // of one body, at once: before it goes away, is switched off or changes kind.
-  void EndOverlaps(const b2Fixture& fixture, std::vector<Change>& changes);
-  void EndOverlaps(const b2Body& body, std::vector<Change>& changes);
+  // End overlaps at once (before a collider goes away, is switched off or
+  // changes kind): those of a mover collider's fixtures (its own lists), or
+  // those of a trigger fixture or of every trigger fixture of a body (found
+  // in every mover's list).
+  void EndMoverOverlaps(Collider2D& collider, std::vector<Change>& changes);
+  void EndTriggerOverlaps(const b2Fixture& trigger, std::vector<Change>& changes);
+  void EndTriggerOverlaps(const b2Body& body, std::vector<Change>& changes);
 
   // Calls visit(b2Fixture&) for each trigger fixture whose proxy box meets
   // the box, until it answers false.
@@ -109,6 +115,9 @@ class TriggerTree {
  private:
   struct Proxy {
     b2Fixture* fixture = nullptr;
+    const b2Shape* shape = nullptr;  // the fixture's, kept here: a move reads no fixture
+    const b2Body* body = nullptr;
+    b2Filter filter;        // the fixture's, kept here too (SetFilter)
     std::uint64_t key = 0;  // collider creation number, fixture index
     b2AABB box;             // tight box at the last move
   };
@@ -128,6 +137,8 @@ class TriggerTree {
   Proxy& ProxyAt(int id) { return proxies_[static_cast<size_t>(id)]; }
   int SlotOf(Collider2D& collider, size_t index);
   void FreeSlot(Mover& mover, std::vector<Change>& changes);
+  template <class Gone>
+  void EndTriggersWhere(Gone gone, std::vector<Change>& changes);
 
   std::optional<b2DynamicTree> trees_[2];  // static, moving; remade by Clear
   std::vector<Proxy> proxies_;             // by proxy id

@@ -235,6 +235,26 @@ TEST(Physics2D, ReportsOfAnEarlierActivationAreDropped) {
   EXPECT_GE(recycler.enters, 2);  // the new life sees the overlaps afresh
 }
 
+TEST(Physics2D, ReportsOfAColliderDestroyedAtOnceAreDropped) {
+  // Two balls enter one fish in the same step; the first report's handler
+  // destroys the fish outright, so the second report names a freed collider.
+  struct Eater : Behaviour {
+    int enters = 0;
+    void OnTriggerEnter2D(Collider2D& other) override {
+      ++enters;
+      world().DestroyImmediate(other.gameObject());
+    }
+  };
+  World world;
+  auto& first = Ball(world, "a", {0, 0}).AddComponent<Eater>();
+  auto& second = Ball(world, "b", {0, 0}).AddComponent<Eater>();
+  Sensor(world, "fish", {0, 0}, {1, 1});
+  world.Tick(kFrame);
+  world.Tick(kFrame);
+  EXPECT_EQ(first.enters + second.enters, 1);
+  EXPECT_EQ(world.Find("fish"), nullptr);
+}
+
 // Trigger bodies (kinematic or static, all colliders triggers) never pair
 // with each other: a crowd of overlapping ones makes no Box2D contact, yet a
 // ball crossing it meets each member whose layer it collides with.
@@ -389,6 +409,18 @@ TEST(Physics2D, ShapesFollowTheTransformScaleAndChildPlacement) {
   fish.transform().SetLocalEulerAngles({0, 0, 90});  // the tail swings to (0, 2)
   EXPECT_TRUE(tailShape.OverlapPoint({0, 2}));
   EXPECT_FALSE(tailShape.OverlapPoint({2, 0}));
+  // Shapes kept from step to step still follow a new size, a moved child and
+  // a scaled body.
+  Advance(world, 0.05);
+  tailShape.SetRadius(1.0f);
+  EXPECT_TRUE(tailShape.OverlapPoint({0, 2.9f}));
+  tail.transform().SetLocalPosition({3, 0, 0});
+  Advance(world, 0.05);
+  EXPECT_TRUE(tailShape.OverlapPoint({0, 3.9f}));
+  fish.transform().SetLocalScale({0.5f, 0.5f, 1});
+  Advance(world, 0.05);
+  EXPECT_TRUE(tailShape.OverlapPoint({0, 1.5f}));
+  EXPECT_FALSE(tailShape.OverlapPoint({0, 3.9f}));
 }
 
 TEST(Physics2D, TurningAChildShapeInPlaceKeepsItsContact) {
