@@ -187,7 +187,9 @@ function main()
   Game.GameHttpLua.Get("/Beforelogin/languageInit", nil, function() Engine.Application.Quit(0) end, nil, nil, 10)
 end
 )");
-  auto r = Gamehost(patch, {"--fast", "--frames", "600"});
+  // On the real clock: the answers come in real time, so a count of fast frames could run out
+  // before them on a loaded machine. The script quits after the fourth, long before the limit.
+  auto r = Gamehost(patch, {"--seconds", "60"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_LT(r.err.size(), 64u * 1024) << r.err.substr(0, 2000);
   EXPECT_NE(r.err.find("bytes in all"), std::string::npos) << r.err.substr(0, 2000);
