@@ -62,6 +62,7 @@
 #include <vector>
 
 #include "effects/small_behaviours.h"
+#include "fish_tank_setup.h"
 #include "fishing/bullets/bullet_script.h"
 #include "fishing/farm_factory.h"
 #include "fishing/farms/farm_script.h"
@@ -114,7 +115,8 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-constexpr int kPaths = 20;
+using namespace bench_tank;
+
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kBulletSpeed = 8;
 constexpr int kHitEvery = 40;
@@ -131,29 +133,6 @@ const char* TankName(Tank t) {
 }
 // Fish per area of the scaled tanks: 1000 fish in the sample farm.
 constexpr int kScaledDensityFish = 1000;
-
-// Closed loops of three curved segments in design units (1024 x 576).
-struct Loop {
-  gh::Vec2 a, b, c;
-  float duration;
-};
-std::vector<Loop> MakeLoops() {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> x(60, 964), y(40, 536), d(6, 12);
-  std::vector<Loop> loops;
-  for (int i = 0; i < kPaths; ++i)
-    loops.push_back({{x(rng), y(rng)}, {x(rng), y(rng)}, {x(rng), y(rng)}, d(rng)});
-  return loops;
-}
-
-// Fish that swim their path round and round.
-class LoopingFish : public Game::Fishes::Fish2D {
- public:
-  bool NextPathIndex(const Game::FishPathArray& paths, int& i) override {
-    i = (i + 1) % static_cast<int>(paths.size());
-    return true;
-  }
-};
 
 // Each shot gets a peer of its own that knows its number.
 constexpr const char* kPeers = R"lua(
@@ -209,19 +188,12 @@ class Scene {
     gh::RegisterSpriteRenderer(r);
     Game::RegisterSmallBehaviours(r);
     Game::RegisterFishingComponents(r);
-    Game::DelegateFactoryRegistry::Instance().Register<LoopingFish>("Bench.LoopingFish");
     auto dir =
         std::filesystem::path(__FILE__).parent_path().parent_path() / "examples/patch/templates";
     for (const char* f :
          {"fish_farm.json", "fish_kinds.json", "fish_weapons.json", "fish_props.json"})
       world.templates().LoadFile(dir / f);
-    for (const char* name : {"FishSmall", "FishBig"}) {
-      nlohmann::json t = *world.templates().Find(name);
-      t["name"] = std::string("Loop") + name;
-      for (auto& c : t["components"])
-        if (c["type"] == "FishScript") c["fields"]["DelegateTypeName"] = "Bench.LoopingFish";
-      world.templates().Add(t["name"], t);
-    }
+    AddLoopingFishTemplates(world);
     nlohmann::json farmTemplate = *world.templates().Find("FishFarm");
     if (tank == Tank::Scaled) {
       float grow = std::sqrt(static_cast<float>(size.fish) / kScaledDensityFish);
@@ -246,20 +218,7 @@ class Scene {
     if (!lua.DoString(kPeers, "peers", error)) std::fprintf(stderr, "%s\n", error.c_str());
 
     Game::FarmFactory::Bind(world);
-    Game::FishPathConfig::CheckVersion("bench");
-    auto loops = MakeLoops();
-    for (int i = 0; i < kPaths; ++i) {
-      const Loop& l = loops[static_cast<size_t>(i)];
-      Game::FishPathConfig::StartPush(i + 1);
-      auto mid = [](gh::Vec2 p, gh::Vec2 q) { return (p + q) * 0.5f + gh::Vec2(40, -30); };
-      Game::FishPathConfig::PushData(l.duration, l.a.x, l.a.y, 0, mid(l.a, l.b).x, mid(l.a, l.b).y,
-                                     0, l.b.x, l.b.y, 0);
-      Game::FishPathConfig::PushData(l.duration, mid(l.b, l.c).x, mid(l.b, l.c).y, 0, l.c.x, l.c.y,
-                                     0);
-      Game::FishPathConfig::PushData(l.duration, mid(l.c, l.a).x, mid(l.c, l.a).y, 0, l.a.x, l.a.y,
-                                     0);
-      Game::FishPathConfig::EndPush(false, false);
-    }
+    PushLoopPaths(MakeLoops(), "bench");
     farm = Game::FarmFactory::CreateFarm("BenchFarm");
     physics = &gh::Physics2DWorld::Of(world);
     farm->SetSeats({{200, 30}, {667, 30}, {1134, 30}, {667, 720}});

@@ -1,0 +1,75 @@
+#pragma once
+// The busy fish tank's common pieces, shared by the benchmarks that run it:
+// twenty closed swimming loops and fish that swim theirs round and round.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fishing/fishes/fish_default.h"
+#include "fishing/paths/fish_path_config.h"
+#include "platform/engine/world.h"
+#include "platform/math/math.h"
+#include "scripting/delegate_factory_registry.h"
+
+namespace bench_tank {
+
+inline constexpr int kPaths = 20;
+
+// A closed loop of three curved segments in design units (1024 x 576).
+struct Loop {
+  gh::Vec2 a, b, c;
+  float duration;
+};
+
+inline std::vector<Loop> MakeLoops() {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> x(60, 964), y(40, 536), d(6, 12);
+  std::vector<Loop> loops;
+  for (int i = 0; i < kPaths; ++i)
+    loops.push_back({{x(rng), y(rng)}, {x(rng), y(rng)}, {x(rng), y(rng)}, d(rng)});
+  return loops;
+}
+
+// The loops as the fish paths 1..kPaths, as a farm script pushes them.
+inline void PushLoopPaths(const std::vector<Loop>& loops, const char* version) {
+  Game::FishPathConfig::CheckVersion(version);
+  auto mid = [](gh::Vec2 p, gh::Vec2 q) { return (p + q) * 0.5f + gh::Vec2(40, -30); };
+  for (size_t i = 0; i < loops.size(); ++i) {
+    const Loop& l = loops[i];
+    Game::FishPathConfig::StartPush(static_cast<int>(i) + 1);
+    Game::FishPathConfig::PushData(l.duration, l.a.x, l.a.y, 0, mid(l.a, l.b).x, mid(l.a, l.b).y, 0,
+                                   l.b.x, l.b.y, 0);
+    Game::FishPathConfig::PushData(l.duration, mid(l.b, l.c).x, mid(l.b, l.c).y, 0, l.c.x, l.c.y,
+                                   0);
+    Game::FishPathConfig::PushData(l.duration, mid(l.c, l.a).x, mid(l.c, l.a).y, 0, l.a.x, l.a.y,
+                                   0);
+    Game::FishPathConfig::EndPush(false, false);
+  }
+}
+
+// Fish that swim their path round and round.
+class LoopingFish : public Game::Fishes::Fish2D {
+ public:
+  bool NextPathIndex(const Game::FishPathArray& paths, int& i) override {
+    i = (i + 1) % static_cast<int>(paths.size());
+    return true;
+  }
+};
+
+// "LoopFishSmall" and "LoopFishBig": the sample's fish templates (loaded
+// already) with looping fish.
+inline void AddLoopingFishTemplates(gh::World& world) {
+  Game::DelegateFactoryRegistry::Instance().Register<LoopingFish>("Bench.LoopingFish");
+  for (const char* name : {"FishSmall", "FishBig"}) {
+    nlohmann::json t = *world.templates().Find(name);
+    t["name"] = std::string("Loop") + name;
+    for (auto& c : t["components"])
+      if (c.value("type", std::string()) == "FishScript")
+        c["fields"]["DelegateTypeName"] = "Bench.LoopingFish";
+    world.templates().Add(t["name"], t);
+  }
+}
+
+}  // namespace bench_tank
