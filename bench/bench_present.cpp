@@ -9,10 +9,14 @@
 //     --benchmark_enable_random_interleaving
 //
 // LP_NUM_THREADS defaults to 2 here (two cores, the target machine). Printed
-// at the end: the median time per frame of each, drawn / headless, the share
-// of a 16.7 ms frame, and draw calls per frame.
+// at the end, per scene and mode: the median wall time per frame over the
+// repetitions with its spread, the median CPU time of the whole process per
+// frame (the rasteriser's threads included: less disturbed by a busy
+// machine than wall time), the share of a 16.7 ms frame, draw calls per
+// frame, and drawn / headless.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,13 +24,14 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "billiards/billiards_game.h"
+#include "fish_tank_setup.h"
 #include "fishing/farm_factory.h"
 #include "fishing/farms/farm_script.h"
-#include "fishing/fishes/fish_default.h"
 #include "fishing/lua_fishing.h"
-#include "fishing/paths/fish_path_config.h"
 #include "platform/audio/audio_system.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -34,7 +39,6 @@
 #include "platform/lua/state.h"
 #include "platform/present/gl_context.h"
 #include "platform/present/presenter.h"
-#include "scripting/delegate_factory_registry.h"
 #include "scripting/injectable_script_lua_peer.h"
 #include "scripting/lua_injectable_script.h"
 #include "scripting/registry/lua_registrations.h"
@@ -92,15 +96,6 @@ class Table {
   int frames = 0;
 };
 
-// Fish that swim their path round and round.
-class LoopingFish : public Game::Fishes::Fish2D {
- public:
-  bool NextPathIndex(const Game::FishPathArray& paths, int& i) override {
-    i = (i + 1) % static_cast<int>(paths.size());
-    return true;
-  }
-};
-
 constexpr const char* kPeers = R"lua(
   tests = 0
   fishPeer = {}
@@ -117,15 +112,8 @@ class Tank {
   Tank() {
     Game::RegisterHostComponents(world.components());
     presenter = Offscreen(world);
-    Game::DelegateFactoryRegistry::Instance().Register<LoopingFish>("Bench.LoopingFish");
     world.templates().LoadDirectory(Patch() / "templates");
-    for (const char* name : {"FishSmall", "FishBig"}) {
-      nlohmann::json t = *world.templates().Find(name);
-      t["name"] = std::string("Loop") + name;
-      for (auto& c : t["components"])
-        if (c["type"] == "FishScript") c["fields"]["DelegateTypeName"] = "Bench.LoopingFish";
-      world.templates().Add(t["name"], t);
-    }
+    bench_tank::AddLoopingFishTemplates(world);
     lua_State* L = lua.L();
     lua_pushlightuserdata(L, &world);
     lua_setfield(L, LUA_REGISTRYINDEX, "gamehost.world");
@@ -138,27 +126,17 @@ class Tank {
     lua.DoString(kPeers, "peers", error);
 
     Game::FarmFactory::Bind(world);
-    std::mt19937 rng(7);
-    Game::FishPathConfig::CheckVersion("bench-present");
-    std::uniform_real_distribution<float> x(60, 964), y(40, 536), d(6, 12);
-    for (int i = 1; i <= 20; ++i) {
-      const float ax = x(rng), ay = y(rng), bx = x(rng), by = y(rng), cx = x(rng), cy = y(rng);
-      const float t = d(rng);
-      Game::FishPathConfig::StartPush(i);
-      Game::FishPathConfig::PushData(t, ax, ay, 0, (ax + bx) / 2 + 40, (ay + by) / 2 - 30, 0, bx,
-                                     by, 0);
-      Game::FishPathConfig::PushData(t, (bx + cx) / 2 + 40, (by + cy) / 2 - 30, 0, cx, cy, 0);
-      Game::FishPathConfig::PushData(t, (cx + ax) / 2 + 40, (cy + ay) / 2 - 30, 0, ax, ay, 0);
-      Game::FishPathConfig::EndPush(false, false);
-    }
+    bench_tank::PushLoopPaths(bench_tank::MakeLoops(), "bench-present");
     farm = Game::FarmFactory::CreateFarm("FishFarm");
     farm->SetBottom("BottomReef");
     farm->SetSeats({{200, 30}, {640, 30}, {1080, 30}, {640, 690}});
     for (int s = 0; s < 4; ++s) farm->SetGun(s, "Gun");
+    std::mt19937 rng(7);
     std::uniform_real_distribution<double> pass(0, 30000);
     for (int i = 0; i < kFish; ++i)
-      farm->CreateFish(i % 5 == 0 ? "LoopFishBig" : "LoopFishSmall", Peer("fishPeer"), i % 20 + 1,
-                       2, 0, Game::FarmScript::NowD() - pass(rng), 1e30f);
+      farm->CreateFish(i % 5 == 0 ? "LoopFishBig" : "LoopFishSmall", Peer("fishPeer"),
+                       i % bench_tank::kPaths + 1, 2, 0, Game::FarmScript::NowD() - pass(rng),
+                       1e30f);
     for (int i = 0; i < 120; ++i) Frame(false);  // settle: pools warm, bullets spread
   }
   ~Tank() { Game::InjectableScriptLuaPeer::InitWithLuaState(nullptr); }
@@ -212,51 +190,43 @@ void BM_Frame(benchmark::State& state) {
   state.counters["sprites/frame"] = benchmark::Counter(sprites, benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BM_Frame<Table>)
-    ->Name("Billiards/headless")
-    ->Arg(0)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
-BENCHMARK(BM_Frame<Table>)
-    ->Name("Billiards/drawn")
-    ->Arg(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
-BENCHMARK(BM_Frame<Tank>)
-    ->Name("FishTank/headless")
-    ->Arg(0)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
-BENCHMARK(BM_Frame<Tank>)
-    ->Name("FishTank/drawn")
-    ->Arg(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+// Wall time per frame (the rasteriser works on threads of its own); the CPU
+// column is the whole process's CPU time, the rasteriser's threads included.
+void Frames(benchmark::internal::Benchmark* b) {
+  b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+}
+BENCHMARK(BM_Frame<Table>)->Name("Billiards/headless")->Arg(0)->Apply(Frames);
+BENCHMARK(BM_Frame<Table>)->Name("Billiards/drawn")->Arg(1)->Apply(Frames);
+BENCHMARK(BM_Frame<Tank>)->Name("FishTank/headless")->Arg(0)->Apply(Frames);
+BENCHMARK(BM_Frame<Tank>)->Name("FishTank/drawn")->Arg(1)->Apply(Frames);
 
-// Keeps each benchmark's wall time (the median with repetitions) and draw calls.
+// Keeps each benchmark's per-repetition wall and process CPU times and its
+// draw calls per frame.
 class FrameReporter : public benchmark::ConsoleReporter {
  public:
+  struct Figures {
+    std::vector<double> wall, cpu;
+    double draws = 0;
+  };
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if ((run.run_type == Run::RT_Iteration && !medians.count(name)) || median) {
-        times[name] = run.GetAdjustedRealTime();
-        if (auto it = run.counters.find("draws/frame"); it != run.counters.end())
-          draws[name] = it->second;
-        if (median) medians[name] = true;
-      }
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      Figures& f = figures[run.run_name.function_name];
+      f.wall.push_back(run.GetAdjustedRealTime());
+      f.cpu.push_back(run.GetAdjustedCPUTime());
+      if (auto it = run.counters.find("draws/frame"); it != run.counters.end())
+        f.draws = it->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times, draws;
-  std::map<std::string, bool> medians;
+  std::map<std::string, Figures> figures;
 };
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 }  // namespace
 
@@ -266,14 +236,25 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   FrameReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-12s %12s %12s %10s %12s %12s\n", "scene", "headless ms", "drawn ms", "ratio",
-              "of 16.7 ms", "draws/frame");
+  // Medians over the repetitions, with their spread (lowest to highest).
+  std::printf("\n%-10s %-9s %10s %17s %10s %10s %11s\n", "scene", "", "wall ms", "(spread)",
+              "cpu ms", "of 16.7 ms", "draws/frame");
   for (const char* scene : {"Billiards", "FishTank"}) {
-    const double h = reporter.times[std::string(scene) + "/headless"];
-    const double d = reporter.times[std::string(scene) + "/drawn"];
-    if (h <= 0 || d <= 0) continue;
-    std::printf("%-12s %12.3f %12.3f %10.2f %11.1f%% %12.1f\n", scene, h, d, d / h,
-                d / 16.667 * 100, reporter.draws[std::string(scene) + "/drawn"]);
+    double headless = 0;
+    for (const char* mode : {"headless", "drawn"}) {
+      auto it = reporter.figures.find(std::string(scene) + "/" + mode);
+      if (it == reporter.figures.end() || it->second.wall.empty()) continue;
+      const auto& f = it->second;
+      const double wall = Median(f.wall);
+      const auto [lo, hi] = std::minmax_element(f.wall.begin(), f.wall.end());
+      std::printf("%-10s %-9s %10.3f   (%6.3f-%7.3f) %10.3f %9.1f%% %11.1f", scene, mode, wall, *lo,
+                  *hi, Median(f.cpu), wall / 16.667 * 100, f.draws);
+      if (std::string_view(mode) == "headless")
+        headless = wall;
+      else if (headless > 0)
+        std::printf("   drawn/headless %.1fx", wall / headless);
+      std::printf("\n");
+    }
   }
   benchmark::Shutdown();
   return 0;

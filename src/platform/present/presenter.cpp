@@ -161,12 +161,11 @@ bool Presenter::ShouldTick() {
 
 void Presenter::DrawFrame() {
   context_->MakeCurrent();
-  target_->Bind();
-  scene_->Draw(world_, target_->width(), target_->height());
+  scene_->Draw(world_, *target_);
   PrepareToolkit();
   if (ui::Toolkit* toolkit = ui::Toolkit::Instance(); toolkit && &toolkit->world() == &world_)
-    ui_->Draw(*toolkit, target_->width(), target_->height(), scene_->batchProgram(),
-              scene_->batch(), scene_->mutableStats());
+    ui_->Draw(*toolkit, target_->width(), target_->height(), scene_->batch(),
+              scene_->mutableStats());
   DrawOverlay();
 }
 
@@ -175,16 +174,12 @@ void Presenter::DrawOverlay() {
   TextStyle style;
   style.size = 18;
   TextLayout layout = text_->Layout("PAUSED  (P resumes, N steps one frame)", style);
-  const ShaderProgram& program = scene_->batchProgram();
-  program.Use();
   const float w = static_cast<float>(target_->width()), h = static_cast<float>(target_->height());
-  program.Set("uViewProjection", glm::ortho(0.0f, w, h, 0.0f, -1.0f, 1.0f));
-  program.Set("uTexture", 0);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   VertexBatch& batch = scene_->batch();
   FrameStats& stats = scene_->mutableStats();
-  batch.Begin(program, [&stats] { ++stats.drawCalls; });
+  batch.Begin(glm::ortho(0.0f, w, h, 0.0f, -1.0f, 1.0f), [&stats] { ++stats.drawCalls; });
   text_->Draw(layout, {1, 0, 0, 1, 12, 10}, {1, 1, 0.4f, 1}, batch);
   batch.Flush();
 }

@@ -11,21 +11,29 @@ RenderTarget::RenderTarget(int width, int height)
     : width_(std::max(1, width)),
       height_(std::max(1, height)),
       framebuffer_(GlObject::Make(GlKind::Framebuffer)),
-      colour_(GlObject::Make(GlKind::Renderbuffer)),
+      colourOnly_(GlObject::Make(GlKind::Framebuffer)),
+      colour_(GlObject::Make(GlKind::Texture)),
       depth_(GlObject::Make(GlKind::Renderbuffer)) {
-  glBindRenderbuffer(GL_RENDERBUFFER, colour_.id());
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+  // A texture given as BGRA keeps that layout (a renderbuffer would be RGBA).
+  glBindTexture(GL_TEXTURE_2D, colour_.id());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glBindRenderbuffer(GL_RENDERBUFFER, depth_.id());
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_.id());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_.id(), 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_.id());
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw GlContextError("the offscreen framebuffer is incomplete");
+  glBindFramebuffer(GL_FRAMEBUFFER, colourOnly_.id());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_.id(), 0);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     throw GlContextError("the offscreen framebuffer is incomplete");
 }
 
-void RenderTarget::Bind() const {
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
+void RenderTarget::Bind(bool depth) const {
+  glBindFramebuffer(GL_FRAMEBUFFER, depth ? framebuffer_.id() : colourOnly_.id());
   glViewport(0, 0, width_, height_);
 }
 

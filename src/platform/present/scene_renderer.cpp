@@ -1,9 +1,12 @@
 #include "platform/present/scene_renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/present/render_target.h"
 #include "platform/present/shaders.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
@@ -70,9 +73,7 @@ Color Multiply(const Color& a, const Color& b) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(GpuAssets& assets)
-    : assets_(assets),
-      meshProgram_(shaders::kMeshVertex, shaders::kMeshFragment),
-      batchProgram_(shaders::kBatchVertex, shaders::kBatchFragment) {}
+    : assets_(assets), meshProgram_(shaders::kMeshVertex, shaders::kMeshFragment) {}
 
 SceneRenderer::~SceneRenderer() = default;
 
@@ -112,7 +113,8 @@ void SceneRenderer::Gather(GameObject& object, const Mat4& parent) {
   for (Transform* child : t.children()) Gather(child->gameObject(), model);
 }
 
-void SceneRenderer::Draw(World& world, int width, int height) {
+void SceneRenderer::Draw(World& world, const RenderTarget& target) {
+  const int width = target.width(), height = target.height();
   stats_ = {};
   cameras_.clear();
   meshes_.clear();
@@ -147,6 +149,11 @@ void SceneRenderer::Draw(World& world, int width, int height) {
   lighting.toLight = glm::normalize(Vec3(0.32f, 0.77f, -0.56f));
   lighting.lightColour = Vec3(1.0f, 0.97f, 0.9f) * 0.55f;
 
+  // Only opaque meshes write depth; without them nothing is ever hidden.
+  const bool depth =
+      std::any_of(meshes_.begin(), meshes_.end(), [](const MeshItem& m) { return !m.transparent; });
+  target.Bind(depth);
+  depthBuffer_ = depth;
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glClearDepth(1);
@@ -167,6 +174,8 @@ void SceneRenderer::DrawCamera(const Camera& camera, int width, int height,
   glViewport(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, w, h);
+  // Whether the depth buffer may hold anything that hides what is drawn.
+  bool depthInUse = depthBuffer_;
   switch (camera.clearFlags) {
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor: {
@@ -174,11 +183,13 @@ void SceneRenderer::DrawCamera(const Camera& camera, int width, int height,
       glClearColor(c.r, c.g, c.b, 1);
       glDepthMask(GL_TRUE);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      depthInUse = false;
       break;
     }
     case CameraClearFlags::Depth:
       glDepthMask(GL_TRUE);
       glClear(GL_DEPTH_BUFFER_BIT);
+      depthInUse = false;
       break;
     case CameraClearFlags::Nothing:
       break;
@@ -199,8 +210,10 @@ void SceneRenderer::DrawCamera(const Camera& camera, int width, int height,
   glCullFace(GL_BACK);
   meshProgram_.Use();
   for (const MeshItem& item : meshes_)
-    if (!item.transparent && seen(item.layer))
+    if (!item.transparent && seen(item.layer)) {
       DrawMesh(item, viewProjection, cameraPosition, lighting);
+      depthInUse = true;
+    }
 
   // Everything transparent, back to front.
   sorted_.clear();
@@ -239,19 +252,20 @@ void SceneRenderer::DrawCamera(const Camera& camera, int width, int height,
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+  // Nothing to be hidden behind (a 2D scene): every pixel would pass the
+  // test, which a software rasteriser still pays for.
+  if (!depthInUse) glDisable(GL_DEPTH_TEST);
   bool batching = false;
   auto beginBatch = [&] {
     if (batching) return;
-    batchProgram_.Use();
-    batchProgram_.Set("uViewProjection", viewProjection);
-    batchProgram_.Set("uTexture", 0);
-    batch_.Begin(batchProgram_, [this] { ++stats_.drawCalls; });
+    batch_.Begin(viewProjection, [this] { ++stats_.drawCalls; });
     batching = true;
   };
   for (const SortedItem& item : sorted_) {
     switch (item.kind) {
       case SortedItem::Mesh:
         if (batching) batch_.Flush(), batching = false;
+        glEnable(GL_BLEND);  // the batch may have left it off
         meshProgram_.Use();
         DrawMesh(meshes_[item.index], viewProjection, cameraPosition, lighting);
         break;
@@ -307,15 +321,28 @@ void SceneRenderer::AddSprite(const SpriteRenderer& sprite, const Mat4& model) {
   const Vec2 lo = -sprite.pivot * size, hi = lo + size;
   const Material* material = sprite.sharedMaterial().get();
   const Color colour = material ? Multiply(sprite.color, material->color()) : sprite.color;
-  Vec2 uv0 = region.uvMin, uv1 = region.uvMax;
-  if (sprite.flipX) std::swap(uv0.x, uv1.x);
-  if (sprite.flipY) std::swap(uv0.y, uv1.y);
-  auto corner = [&](float x, float y, float u, float v) {
-    return MakeVertex(Vec3(model * Vec4(x, y, 0, 1)), colour, {u, v});
+  const Vec2 uvSize = region.uvMax - region.uvMin;
+  // A corner at a fraction of the picture (x from its left, y from its
+  // bottom) and where it lands on the sprite, mirrored when flipped.
+  auto corner = [&](Vec2 f) {
+    const Vec2 at(sprite.flipX ? 1 - f.x : f.x, sprite.flipY ? 1 - f.y : f.y);
+    const Vec2 local = lo + at * (hi - lo);
+    return MakeVertex(Vec3(model * Vec4(local, 0, 1)), colour, region.uvMin + f * uvSize);
   };
-  batch_.UseTexture(region.page->id(), false);
-  batch_.AddQuad(corner(lo.x, lo.y, uv0.x, uv0.y), corner(hi.x, lo.y, uv1.x, uv0.y),
-                 corner(hi.x, hi.y, uv1.x, uv1.y), corner(lo.x, hi.y, uv0.x, uv1.y));
+  const SpriteOutline& outline = region.outline;
+  batch_.UseTexture(region.page->id(), false, !outline.opaque || colour.a < 1);
+  // An upright sprite stays a rectangle: Mesa's software rasteriser draws
+  // screen-aligned rectangles on its fast path, which any triangle in the
+  // same tile of the screen leaves.
+  const bool upright = model[0][1] == 0 && model[1][0] == 0;
+  if (outline.corners.empty() || upright) {
+    batch_.AddQuad(corner({0, 0}), corner({1, 0}), corner({1, 1}), corner({0, 1}));
+  } else {
+    std::array<BatchVertex, 8> corners;
+    const size_t n = std::min(outline.corners.size(), corners.size());
+    for (size_t i = 0; i < n; ++i) corners[i] = corner(outline.corners[i]);
+    batch_.AddPolygon(std::span(corners.data(), n));
+  }
   ++stats_.sprites;
 }
 

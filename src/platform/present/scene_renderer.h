@@ -34,19 +34,23 @@ class Material;
 }  // namespace gh
 
 namespace gh::present {
+class RenderTarget;
+}
+
+namespace gh::present {
 
 class SceneRenderer {
  public:
   explicit SceneRenderer(GpuAssets& assets);
   ~SceneRenderer();
 
-  // Draws the world into the bound framebuffer of that size (the screen).
-  void Draw(World& world, int width, int height);
+  // Draws the world into `target` (the screen), which it binds: with its
+  // depth buffer only when something opaque is drawn.
+  void Draw(World& world, const RenderTarget& target);
   const FrameStats& stats() const { return stats_; }
   FrameStats& mutableStats() { return stats_; }
-  // The batch and its program, for overlays drawn after the scene (UI, text).
+  // The batch, for overlays drawn after the scene (UI, text).
   VertexBatch& batch() { return batch_; }
-  const ShaderProgram& batchProgram() const { return batchProgram_; }
 
  private:
   struct MeshItem;
@@ -61,9 +65,9 @@ class SceneRenderer {
 
   GpuAssets& assets_;
   ShaderProgram meshProgram_;
-  ShaderProgram batchProgram_;
   VertexBatch batch_;
   FrameStats stats_;
+  bool depthBuffer_ = true;  // this frame draws with one
   std::vector<const Camera*> cameras_;
   std::vector<MeshItem> meshes_;
   struct SpriteItem {

@@ -73,12 +73,19 @@ const char* const kBatchFragment = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uTexture;
-uniform int uCoverage;  // 1: the texture holds glyph coverage in its red channel
 out vec4 fragColor;
 void main() {
-  vec4 t = texture(uTexture, vUv);
-  if (uCoverage == 1) t = vec4(1.0, 1.0, 1.0, t.r);
-  fragColor = t * vColor;
+  fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+const char* const kCoverageFragment = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D uTexture;  // glyph coverage in its red channel
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
 }
 )";
 

@@ -15,6 +15,24 @@ void Parameters(TextureWrap wrap, bool mipmaps) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
+// Rows of RGBA pictures (top first) in the texture's order: bottom first,
+// blue first.
+std::vector<std::uint8_t> TextureRows(const std::uint8_t* pixels, int width, int height) {
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<std::uint8_t> out(row * height);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = pixels + static_cast<size_t>(height - 1 - y) * row;
+    std::uint8_t* to = &out[static_cast<size_t>(y) * row];
+    for (size_t i = 0; i < row; i += 4) {
+      to[i] = from[i + 2];
+      to[i + 1] = from[i + 1];
+      to[i + 2] = from[i];
+      to[i + 3] = from[i + 3];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 Texture::Texture(const Image& image, TextureWrap wrap)
@@ -22,13 +40,11 @@ Texture::Texture(const Image& image, TextureWrap wrap)
   glBindTexture(GL_TEXTURE_2D, texture_.id());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Pictures are kept top row first; texture coordinates run from the bottom.
-  std::vector<std::uint8_t> flipped(image.pixels.size());
-  const size_t row = static_cast<size_t>(image.width) * 4;
-  for (int y = 0; y < image.height; ++y)
-    std::copy_n(&image.pixels[static_cast<size_t>(image.height - 1 - y) * row], row,
-                &flipped[static_cast<size_t>(y) * row]);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               flipped.data());
+  // The unsized format lets the driver keep the BGRA layout it is given.
+  const std::vector<std::uint8_t> rows =
+      TextureRows(image.pixels.data(), image.width, image.height);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+               rows.data());
   const bool mipmaps = wrap == TextureWrap::Repeat;
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   Parameters(wrap, mipmaps);
@@ -49,11 +65,11 @@ Texture Texture::SingleChannel(int width, int height) {
 Texture Texture::Rgba(int width, int height) {
   Texture t;
   t.texture_ = GlObject::Make(GlKind::Texture);
-  t.width_ = width, t.height_ = height, t.format_ = GL_RGBA;
+  t.width_ = width, t.height_ = height, t.format_ = GL_BGRA;
   glBindTexture(GL_TEXTURE_2D, t.id());
   std::vector<std::uint8_t> zeros(static_cast<size_t>(width) * height * 4, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                zeros.data());
   Parameters(TextureWrap::Clamp, false);
   return t;
@@ -61,11 +77,16 @@ Texture Texture::Rgba(int width, int height) {
 
 void Texture::Update(int x, int y, int width, int height, const std::uint8_t* pixels) {
   // Rows arrive top first; the texture's row 0 is at the bottom.
-  const size_t row = static_cast<size_t>(width) * (format_ == GL_RED ? 1 : 4);
-  std::vector<std::uint8_t> flipped(row * height);
-  for (int r = 0; r < height; ++r)
-    std::copy_n(pixels + static_cast<size_t>(r) * row, row,
-                &flipped[static_cast<size_t>(height - 1 - r) * row]);
+  std::vector<std::uint8_t> flipped;
+  if (format_ == GL_RED) {
+    const size_t row = static_cast<size_t>(width);
+    flipped.resize(row * height);
+    for (int r = 0; r < height; ++r)
+      std::copy_n(pixels + static_cast<size_t>(r) * row, row,
+                  &flipped[static_cast<size_t>(height - 1 - r) * row]);
+  } else {
+    flipped = TextureRows(pixels, width, height);
+  }
   glBindTexture(GL_TEXTURE_2D, texture_.id());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, height_ - y - height, width, height, format_,

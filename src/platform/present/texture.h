@@ -1,6 +1,7 @@
 #pragma once
 // A 2D texture on the GPU, uploaded from an RGBA picture (or one channel,
-// for glyph coverage).
+// for glyph coverage). Colour textures are stored blue first (BGRA), the
+// one layout Mesa's software rasteriser samples on its fast 8-bit path.
 #include "platform/present/gl_object.h"
 #include "platform/present/image.h"
 
@@ -30,7 +31,7 @@ class Texture {
   GlObject texture_;
   int width_ = 0;
   int height_ = 0;
-  GLenum format_ = GL_RGBA;
+  GLenum format_ = GL_BGRA;
 };
 
 }  // namespace gh::present

@@ -56,19 +56,17 @@ void UiRenderer::InstallMeasurer(ui::Toolkit& toolkit) {
   measured_ = &toolkit;
 }
 
-void UiRenderer::Draw(ui::Toolkit& toolkit, int width, int height, const ShaderProgram& program,
-                      VertexBatch& batch, FrameStats& stats) {
+void UiRenderer::Draw(ui::Toolkit& toolkit, int width, int height, VertexBatch& batch,
+                      FrameStats& stats) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glViewport(0, 0, width, height);
-  program.Use();
-  program.Set("uViewProjection", glm::ortho(0.0f, static_cast<float>(width),
-                                            static_cast<float>(height), 0.0f, -1.0f, 1.0f));
-  program.Set("uTexture", 0);
-  batch.Begin(program, [&stats] { ++stats.drawCalls; });
+  batch.Begin(
+      glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f),
+      [&stats] { ++stats.drawCalls; });
 
   std::optional<ui::Rect> clip;
   bool clipping = false;

@@ -33,8 +33,7 @@ class UiRenderer {
   UiRenderer(GpuAssets& assets, TextRenderer& text) : assets_(assets), text_(text) {}
 
   // Draws the toolkit's root into the bound framebuffer of that size.
-  void Draw(ui::Toolkit& toolkit, int width, int height, const ShaderProgram& program,
-            VertexBatch& batch, FrameStats& stats);
+  void Draw(ui::Toolkit& toolkit, int width, int height, VertexBatch& batch, FrameStats& stats);
   // Puts a measurer that uses these fonts into the toolkit (once per toolkit).
   void InstallMeasurer(ui::Toolkit& toolkit);
 

@@ -15,10 +15,16 @@ namespace {
 using testing::Near;
 using testing::RenderTest;
 
-// A temporary patch with two one-colour pictures.
+// A temporary patch with two one-colour pictures and "corner": clear but
+// for a green block near its top-left corner.
 class SpritePatch {
  public:
   SpritePatch() {
+    Image corner(32, 32);
+    for (int y = 3; y < 9; ++y)
+      for (int x = 3; x < 9; ++x) corner.Set(x, y, {0, 255, 0, 255});
+    std::filesystem::create_directories(dir.path() / "sprites");
+    WritePng(corner, dir.path() / "sprites" / "corner.png");
     for (auto [name, colour] :
          {std::pair{"red", Rgba{255, 0, 0, 255}}, {"blue", Rgba{0, 0, 255, 255}}}) {
       Image image(8, 8);
@@ -85,6 +91,25 @@ TEST_F(SpriteRender, SpritesOfDifferentPicturesShareTheAtlasAndOneDrawCall) {
   presenter->Capture();
   EXPECT_EQ(presenter->stats().sprites, 300);
   EXPECT_EQ(presenter->stats().drawCalls, 1);
+}
+
+TEST_F(SpriteRender, TurnedAndFlippedSpriteKeepsWhatShowsNearItsCorners) {
+  // Drawn through the picture's outline (the block and its filter reach),
+  // which must turn and mirror with the sprite.
+  for (bool flip : {false, true}) {
+    auto& s = Sprite("corner", {0, 0, 0});
+    s.flipX = flip;
+    s.transform().SetLocalScale({3, 3, 1});
+    s.transform().SetLocalEulerAngles({0, 0, 30});
+    const Image image = presenter->Capture();
+    // The block's centre, 6/32 of the picture from its left and top edges.
+    const float f = 0.5f - 6.0f / 32;
+    const Vec3 block = s.transform().TransformPoint({flip ? f : -f, f, 0});
+    const Vec3 mirrored = s.transform().TransformPoint({flip ? -f : f, f, 0});
+    EXPECT_TRUE(Near(At(image, Screen(block)), {0, 255, 0, 255}, 8)) << "flipped " << flip;
+    EXPECT_TRUE(Near(At(image, Screen(mirrored)), {0, 0, 0, 255}, 4)) << "flipped " << flip;
+    world.DestroyImmediate(s.gameObject());
+  }
 }
 
 TEST_F(SpriteRender, MissingPictureIsAPlainRectangleInTheSpriteColour) {
