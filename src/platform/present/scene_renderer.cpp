@@ -1,8 +1,6 @@
 #include "platform/present/scene_renderer.h"
 
 #include <algorithm>
-#include <array>
-#include <span>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -322,27 +320,15 @@ void SceneRenderer::AddSprite(const SpriteRenderer& sprite, const Mat4& model) {
   const Material* material = sprite.sharedMaterial().get();
   const Color colour = material ? Multiply(sprite.color, material->color()) : sprite.color;
   const Vec2 uvSize = region.uvMax - region.uvMin;
-  // A corner at a fraction of the picture (x from its left, y from its
-  // bottom) and where it lands on the sprite, mirrored when flipped.
+  // A corner of the picture (x from its left, y from its bottom) and where
+  // it lands on the sprite, mirrored when flipped.
   auto corner = [&](Vec2 f) {
     const Vec2 at(sprite.flipX ? 1 - f.x : f.x, sprite.flipY ? 1 - f.y : f.y);
     const Vec2 local = lo + at * (hi - lo);
     return MakeVertex(Vec3(model * Vec4(local, 0, 1)), colour, region.uvMin + f * uvSize);
   };
-  const SpriteOutline& outline = region.outline;
-  batch_.UseTexture(region.page->id(), false, !outline.opaque || colour.a < 1);
-  // An upright sprite stays a rectangle: Mesa's software rasteriser draws
-  // screen-aligned rectangles on its fast path, which any triangle in the
-  // same tile of the screen leaves.
-  const bool upright = model[0][1] == 0 && model[1][0] == 0;
-  if (outline.corners.empty() || upright) {
-    batch_.AddQuad(corner({0, 0}), corner({1, 0}), corner({1, 1}), corner({0, 1}));
-  } else {
-    std::array<BatchVertex, 8> corners;
-    const size_t n = std::min(outline.corners.size(), corners.size());
-    for (size_t i = 0; i < n; ++i) corners[i] = corner(outline.corners[i]);
-    batch_.AddPolygon(std::span(corners.data(), n));
-  }
+  batch_.UseTexture(region.page->id(), false, !region.opaque || colour.a < 1);
+  batch_.AddQuad(corner({0, 0}), corner({1, 0}), corner({1, 1}), corner({0, 1}));
   ++stats_.sprites;
 }
 

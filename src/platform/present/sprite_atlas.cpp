@@ -20,7 +20,7 @@ const SpriteRegion& SpriteAtlas::Find(std::string_view name) {
   std::optional<Image> image = path ? LoadImageFile(*path) : std::nullopt;
   if (!image) {
     Logger("Present").Warning("sprite picture '{0}' not found in the patch; drawn plain", name);
-    SpriteRegion plain{white_.get(), {0, 0}, {1, 1}, {0, 0}, {{}, true}, true};
+    SpriteRegion plain{white_.get(), {0, 0}, {1, 1}, {0, 0}, true, true};
     return regions_.emplace(std::string(name), plain).first->second;
   }
   return Pack(std::string(name), *image);
@@ -62,7 +62,9 @@ const SpriteRegion& SpriteAtlas::Pack(std::string name, const Image& image) {
   region.uvMin = {(spot.x + 1) / pw, (ph - (spot.y + 1 + image.height)) / ph};
   region.uvMax = {(spot.x + 1 + image.width) / pw, (ph - (spot.y + 1)) / ph};
   region.size = {static_cast<float>(image.width), static_cast<float>(image.height)};
-  region.outline = OutlineOf(image);
+  region.opaque = true;
+  for (size_t i = 3; i < image.pixels.size() && region.opaque; i += 4)
+    region.opaque = image.pixels[i] == 255;
   return regions_.insert_or_assign(std::move(name), region).first->second;
 }
 

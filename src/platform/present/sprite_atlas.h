@@ -14,17 +14,16 @@
 
 #include "platform/math/math.h"
 #include "platform/present/shelf_packer.h"
-#include "platform/present/sprite_outline.h"
 #include "platform/present/texture.h"
 
 namespace gh::present {
 
 struct SpriteRegion {
   const Texture* page = nullptr;
-  Vec2 uvMin{0, 0};       // bottom-left
-  Vec2 uvMax{1, 1};       // top-right
-  Vec2 size{0, 0};        // of the picture, pixels
-  SpriteOutline outline;  // the part of the rectangle that shows
+  Vec2 uvMin{0, 0};     // bottom-left
+  Vec2 uvMax{1, 1};     // top-right
+  Vec2 size{0, 0};      // of the picture, pixels
+  bool opaque = false;  // every pixel fully opaque: no blending needed at full alpha
   bool missing = false;
 };
 

@@ -76,14 +76,6 @@ void VertexBatch::AddTriangle(const BatchVertex& a, const BatchVertex& b, const 
   indices_.insert(indices_.end(), {base, base + 1, base + 2});
 }
 
-void VertexBatch::AddPolygon(std::span<const BatchVertex> corners) {
-  if (corners.size() < 3) return;
-  const auto base = static_cast<std::uint32_t>(vertices_.size());
-  vertices_.insert(vertices_.end(), corners.begin(), corners.end());
-  for (std::uint32_t i = 1; i + 1 < corners.size(); ++i)
-    indices_.insert(indices_.end(), {base, base + i, base + i + 1});
-}
-
 // Appends `bytes` to a stream buffer (bound to `target`) where the frames
 // before never wrote, so that neither the driver's copy of the buffer in
 // flight nor the GPU waits; a new store only once the buffer is full.

@@ -7,7 +7,6 @@
 // are streamed: each flush writes where no earlier draw reads.
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <vector>
 
 #include "platform/math/math.h"
@@ -38,8 +37,6 @@ class VertexBatch {
   void AddQuad(const BatchVertex& bl, const BatchVertex& br, const BatchVertex& tr,
                const BatchVertex& tl);
   void AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
-  // The corners of a convex polygon, in order round it.
-  void AddPolygon(std::span<const BatchVertex> corners);
   // Draws what was collected.
   void Flush();
 

@@ -94,8 +94,7 @@ TEST_F(SpriteRender, SpritesOfDifferentPicturesShareTheAtlasAndOneDrawCall) {
 }
 
 TEST_F(SpriteRender, TurnedAndFlippedSpriteKeepsWhatShowsNearItsCorners) {
-  // Drawn through the picture's outline (the block and its filter reach),
-  // which must turn and mirror with the sprite.
+  // The picture turns and mirrors with the sprite.
   for (bool flip : {false, true}) {
     auto& s = Sprite("corner", {0, 0, 0});
     s.flipX = flip;
