@@ -73,7 +73,7 @@ SystemLanguage SystemInfo::language() {
   return SystemLanguage::Unknown;
 }
 
-RuntimePlatform SystemInfo::PlatformNamed(std::string_view name) {
+std::span<const std::pair<std::string_view, RuntimePlatform>> SystemInfo::PlatformNames() {
   using P = RuntimePlatform;
   static constexpr std::array<std::pair<std::string_view, P>, 9> kNames = {{
       {"OSXEditor", P::OSXEditor},
@@ -86,9 +86,13 @@ RuntimePlatform SystemInfo::PlatformNamed(std::string_view name) {
       {"LinuxEditor", P::LinuxEditor},
       {"WebGLPlayer", P::WebGLPlayer},
   }};
-  for (const auto& [n, platform] : kNames)
+  return kNames;
+}
+
+RuntimePlatform SystemInfo::PlatformNamed(std::string_view name) {
+  for (const auto& [n, platform] : PlatformNames())
     if (n == name) return platform;
-  return P::LinuxPlayer;
+  return RuntimePlatform::LinuxPlayer;
 }
 
 }  // namespace gh

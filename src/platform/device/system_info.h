@@ -1,8 +1,10 @@
 #pragma once
 // What the device says about itself (the engine's system information), and
 // its language and platform as the engine's enumerations give them.
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace gh {
 
@@ -80,6 +82,8 @@ class SystemInfo {
   // The platform named by Application.platform ("Android"); Unknown names
   // give the Linux player the desktop host is.
   static RuntimePlatform PlatformNamed(std::string_view name);
+  // Every platform with its name, in the enumeration's order.
+  static std::span<const std::pair<std::string_view, RuntimePlatform>> PlatformNames();
 };
 
 }  // namespace gh

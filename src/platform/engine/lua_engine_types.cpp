@@ -107,16 +107,7 @@ void RegisterEngineTypesLua(lua::Binder& b) {
                                                  {"ChineseSimplified", L::ChineseSimplified},
                                                  {"ChineseTraditional", L::ChineseTraditional},
                                                  {"Unknown", L::Unknown}});
-  using P = RuntimePlatform;
-  engine.Enum<RuntimePlatform>("RuntimePlatform", {{"OSXEditor", P::OSXEditor},
-                                                   {"OSXPlayer", P::OSXPlayer},
-                                                   {"WindowsPlayer", P::WindowsPlayer},
-                                                   {"WindowsEditor", P::WindowsEditor},
-                                                   {"IPhonePlayer", P::IPhonePlayer},
-                                                   {"Android", P::Android},
-                                                   {"LinuxPlayer", P::LinuxPlayer},
-                                                   {"LinuxEditor", P::LinuxEditor},
-                                                   {"WebGLPlayer", P::WebGLPlayer}});
+  engine.Enum<RuntimePlatform>("RuntimePlatform", SystemInfo::PlatformNames());
 
   engine.Class<Animation, Behaviour>("Animation")
       .Function("Play", [](Animation& a,

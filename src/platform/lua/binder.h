@@ -20,6 +20,7 @@
 // the peer table, else is an error. A base class may be registered before
 // or after the classes derived from it.
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -409,11 +410,13 @@ class ModuleBuilder {
   template <class E>
   const ModuleBuilder& Enum(std::string_view name,
                             std::initializer_list<std::pair<const char*, E>> values) const {
-    StaticClassBuilder e = StaticClass(name);
-    context_->catalogue().MarkEnum(e.info(), typeid(E));
-    for (const auto& [key, value] : values) e.Value(key, value);
-    e.Function("IntToEnum", [](std::underlying_type_t<E> n) { return n; });
-    return *this;
+    return EnumOf<E>(name, values);
+  }
+  // The same from a table the host keeps for itself (it reads the names too).
+  template <class E>
+  const ModuleBuilder& Enum(std::string_view name,
+                            std::span<const std::pair<std::string_view, E>> values) const {
+    return EnumOf<E>(name, values);
   }
 
   // The factory of a callback kind: name(f [, self]) in Lua.
@@ -446,6 +449,15 @@ class ModuleBuilder {
  private:
   std::string Join(std::string_view name) const {
     return path_.empty() ? std::string(name) : path_ + "." + std::string(name);
+  }
+
+  template <class E, class Values>
+  const ModuleBuilder& EnumOf(std::string_view name, const Values& values) const {
+    StaticClassBuilder e = StaticClass(name);
+    context_->catalogue().MarkEnum(e.info(), typeid(E));
+    for (const auto& [key, value] : values) e.Value(key, value);
+    e.Function("IntToEnum", [](std::underlying_type_t<E> n) { return n; });
+    return *this;
   }
 
   lua_State* L_;
