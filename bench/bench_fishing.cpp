@@ -206,16 +206,9 @@ class Scene {
     farmTemplate["name"] = "BenchFarm";
     world.templates().Add("BenchFarm", farmTemplate);
 
-    lua_State* L = lua.L();
-    lua_pushlightuserdata(L, &world);
-    lua_setfield(L, LUA_REGISTRYINDEX, "gamehost.world");
-    gh::lua::Binder b(lua);
-    Game::RegisterEventsLua(b);
-    Game::RegisterInjectableScriptLua(b);
-    Game::RegisterFishingLua(b);
-    Game::InjectableScriptLuaPeer::InitWithLuaState(&lua);
     std::string error;
-    if (!lua.DoString(kPeers, "peers", error)) std::fprintf(stderr, "%s\n", error.c_str());
+    if (!bench_tank::BindFishLua(world, lua, kPeers, error))
+      std::fprintf(stderr, "%s\n", error.c_str());
 
     Game::FarmFactory::Bind(world);
     PushLoopPaths(MakeLoops(), "bench");

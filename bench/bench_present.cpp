@@ -114,16 +114,8 @@ class Tank {
     presenter = Offscreen(world);
     world.templates().LoadDirectory(Patch() / "templates");
     bench_tank::AddLoopingFishTemplates(world);
-    lua_State* L = lua.L();
-    lua_pushlightuserdata(L, &world);
-    lua_setfield(L, LUA_REGISTRYINDEX, "gamehost.world");
-    gh::lua::Binder b(lua);
-    Game::RegisterEventsLua(b);
-    Game::RegisterInjectableScriptLua(b);
-    Game::RegisterFishingLua(b);
-    Game::InjectableScriptLuaPeer::InitWithLuaState(&lua);
     std::string error;
-    lua.DoString(kPeers, "peers", error);
+    bench_tank::BindFishLua(world, lua, kPeers, error);
 
     Game::FarmFactory::Bind(world);
     bench_tank::PushLoopPaths(bench_tank::MakeLoops(), "bench-present");

@@ -8,10 +8,16 @@
 #include <nlohmann/json.hpp>
 
 #include "fishing/fishes/fish_default.h"
+#include "fishing/lua_fishing.h"
 #include "fishing/paths/fish_path_config.h"
 #include "platform/engine/world.h"
+#include "platform/lua/bind.h"
+#include "platform/lua/state.h"
 #include "platform/math/math.h"
 #include "scripting/delegate_factory_registry.h"
+#include "scripting/injectable_script_lua_peer.h"
+#include "scripting/lua_injectable_script.h"
+#include "scripting/registry/lua_registrations.h"
 
 namespace bench_tank {
 
@@ -70,6 +76,21 @@ inline void AddLoopingFishTemplates(gh::World& world) {
         c["fields"]["DelegateTypeName"] = "Bench.LoopingFish";
     world.templates().Add(t["name"], t);
   }
+}
+
+// Binds what the tank's fish scripts use into `lua` for `world`, then runs the
+// benchmark's Lua peers; false with `error` set when they do not load.
+inline bool BindFishLua(gh::World& world, gh::lua::State& lua, const char* peers,
+                        std::string& error) {
+  lua_State* L = lua.L();
+  lua_pushlightuserdata(L, &world);
+  lua_setfield(L, LUA_REGISTRYINDEX, "gamehost.world");
+  gh::lua::Binder b(lua);
+  Game::RegisterEventsLua(b);
+  Game::RegisterInjectableScriptLua(b);
+  Game::RegisterFishingLua(b);
+  Game::InjectableScriptLuaPeer::InitWithLuaState(&lua);
+  return lua.DoString(peers, "peers", error);
 }
 
 }  // namespace bench_tank
