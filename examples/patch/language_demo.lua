@@ -21,14 +21,15 @@ function M.run(done)
     local content = tips.contentPane:GetChild("content")
 
     local setCurrentLanguage, onLanguageChanged = SetCurrentLanguage, OnLanguageChanged
+    -- A patch need not define the two hooks; the demo chains to them when it does.
     SetCurrentLanguage = function(language)
-      setCurrentLanguage(language)
+      if setCurrentLanguage then setCurrentLanguage(language) end
       print(string.format("language demo: %d, the dictionary says %s, the stage still shows %s", language,
                           Game.GameLanguage.Get("欢迎"), content.shownText))
     end
     local waited
     OnLanguageChanged = function()
-      onLanguageChanged()
+      if onLanguageChanged then onLanguageChanged() end
       waited = R.Start(function()
         R.WaitForSeconds(0.5)
         Engine.Debug.Log("language demo: the routine the host waits for ends")

@@ -66,6 +66,8 @@ int DesktopSoundPool::Play(int soundId, float leftVolume, float rightVolume, int
                            float rate) {
   std::lock_guard lock(mutex_);
   if (soundId <= 0 || soundId > static_cast<int>(loadedPaths_.size())) return 0;
+  if (plays_.size() >= kRecordLimit)
+    plays_.erase(plays_.begin(), plays_.begin() + static_cast<std::ptrdiff_t>(kRecordLimit / 2));
   plays_.push_back({soundId, loadedPaths_[static_cast<size_t>(soundId - 1)], leftVolume,
                     rightVolume, priority, loop, rate});
   return nextStream_++;

@@ -8,6 +8,7 @@
 // a worker thread of its own (a file that is missing or not a sound never
 // finishes loading) and keeps a record of the plays instead of sounding them.
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,10 @@ class DesktopSoundPool : public NativeSoundPool {
   void Load(const std::string& path, bool persistent, std::function<void(int)> loaded) override;
   int Play(int soundId, float leftVolume, float rightVolume, int priority, int loop,
            float rate) override;
+
+  // The newest plays, at most kRecordLimit: the pool hears nothing on the
+  // desktop, and a long run must not keep every play it was asked for.
+  static constexpr std::size_t kRecordLimit = 4096;
 
   int maxStreams() const { return maxStreams_; }
   std::vector<PlayRecord> plays() const;

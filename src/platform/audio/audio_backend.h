@@ -1,8 +1,9 @@
 #pragma once
 // Where sound goes. Sources tell their backend what to play; the backend
 // only makes it heard. The silent backend (tests, headless runs) hears
-// nothing and keeps a record of every play: which clip on which source, from
+// nothing and keeps a record of the plays: which clip on which source, from
 // when, at what volume, and when it was stopped.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,12 @@ class AudioBackend {
 
 class SilentAudioBackend : public AudioBackend {
  public:
-  void Play(const AudioPlay& play) override { plays_.push_back(play); }
+  // The record holds every play still heard and the newest ones that ended:
+  // once it reaches this size the older half of the ended plays goes, so a
+  // long headless run neither grows it nor slows Stop and Forget down.
+  static constexpr std::size_t kRecordLimit = 4096;
+
+  void Play(const AudioPlay& play) override;
   void Stop(const AudioSource& source, double now) override;
   void SetVolume(const AudioSource&, float) override {}
   void Forget(const AudioSource& source) override;
@@ -60,6 +66,8 @@ class SilentAudioBackend : public AudioBackend {
   void Clear() { plays_.clear(); }
 
  private:
+  void Trim(double now);
+
   std::vector<AudioPlay> plays_;
 };
 

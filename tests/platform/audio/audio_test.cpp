@@ -197,6 +197,31 @@ TEST_F(AudioSourceTest, ASourcePlaysForItsClipsLengthByTheRealClock) {
   EXPECT_LT(all.back().stoppedAt, 0);  // the one-shot had ended by itself
 }
 
+// A headless run plays sounds for hours: the silent record stays bounded and
+// still holds what is heard, so Stop finds the loop it must cut.
+TEST_F(AudioSourceTest, TheSilentRecordStaysBoundedAndKeepsWhatIsHeard) {
+  AudioClipPtr half = AudioSystem::Of(world).LoadClip("sounds/half.wav");
+  ASSERT_TRUE(half);
+  GameObject& o = world.CreateGameObject("Speaker");
+  auto& music = o.AddComponent<AudioSource>();
+  music.SetClip(half);
+  music.SetLoop(true);
+  music.Play();
+  auto& effects = world.CreateGameObject("Effects").AddComponent<AudioSource>();
+  constexpr int kShots = 3 * static_cast<int>(SilentAudioBackend::kRecordLimit);
+  for (int i = 0; i < kShots; ++i) {
+    effects.PlayOneShot(half);
+    world.Tick(0.1);  // each shot has ended before the fifth next one
+  }
+  const auto& all = AudioSystem::Of(world).silent()->plays();
+  EXPECT_LE(all.size(), SilentAudioBackend::kRecordLimit);
+  EXPECT_GE(all.size(), SilentAudioBackend::kRecordLimit / 2);
+  ASSERT_TRUE(all.front().loop);  // the oldest play, still heard
+  EXPECT_NEAR(all.back().start, world.time().unscaledTime - 0.1, 1e-6);  // the newest shot
+  music.Stop();
+  EXPECT_NEAR(all.front().stoppedAt, world.time().unscaledTime, 1e-9);
+}
+
 TEST_F(AudioSourceTest, ClipPathsStayBelowTheRootAndTemplatesNameClips) {
   AudioSystem& audio = AudioSystem::Of(world);
   EXPECT_FALSE(audio.LoadClip("../outside.wav"));
