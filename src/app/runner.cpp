@@ -78,7 +78,7 @@ void CheckBackEndUrl(const gh::ConfigDataSet& config) {
 }
 
 // The caller prints a failure as one line.
-std::string OneLine(std::string_view text) {
+std::string FailureLine(std::string_view text) {
   std::string line = gh::CutForLog(text, 1024);
   std::replace_if(
       line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
@@ -93,7 +93,7 @@ int ExitCodeOf(int code) {
 // The watchdog's last resort: the main thread is stuck in a script, so no
 // orderly shutdown is possible.
 [[noreturn]] void ExitStuck(const std::string& message) {
-  std::string line = "gamehost: error: " + OneLine(message) + "\n";
+  std::string line = "gamehost: error: " + FailureLine(message) + "\n";
   ssize_t written = write(STDERR_FILENO, line.data(), line.size());
   (void)written;
   _exit(2);
@@ -331,7 +331,7 @@ int Run(const RunOptions& options) {
     logger.Info("stopped by {0} after {1} frames", StopSignals::Name(stopSignal), frames);
     return StopSignals::ExitCode(stopSignal);
   }
-  if (!framework.failure().empty()) throw RunError(OneLine(framework.failure()));
+  if (!framework.failure().empty()) throw RunError(FailureLine(framework.failure()));
   if (!screenshotError.empty()) throw RunError(screenshotError);
   logger.Info("stopped after {0} frames", frames);
   return ExitCodeOf(app.exitCode);

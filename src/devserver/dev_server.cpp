@@ -25,7 +25,7 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-const Logger& Log() {
+const Logger& DevServerLog() {
   static const Logger logger("DevServer");
   return logger;
 }
@@ -65,8 +65,8 @@ HttpResponse HandleHttpRequest(DevBackend& backend, const HttpRequest& request) 
     response.prepare_payload();
     return response;
   } catch (const std::exception& e) {
-    Log().Error("dev server request {0} failed: {1}", std::string(request.target().substr(0, 200)),
-                e.what());
+    DevServerLog().Error("dev server request {0} failed: {1}",
+                         std::string(request.target().substr(0, 200)), e.what());
     HttpResponse response = RefusedRequest(http::status::internal_server_error, e.what());
     response.keep_alive(request.keep_alive());
     return response;
@@ -97,7 +97,7 @@ class DevServer::Impl {
         ws_(io_),
         tcp_(io_) {
     if (!address_.is_loopback())
-      Log().Warning("dev server listens on {0}, which is not loopback", options_.address);
+      DevServerLog().Warning("dev server listens on {0}, which is not loopback", options_.address);
   }
 
   void Start() {
@@ -109,7 +109,7 @@ class DevServer::Impl {
     AcceptTcp();
     backend_.SetBaseUrl("http://" + options_.address + ":" + std::to_string(HttpPort()));
     thread_ = std::thread([this] { Run(); });
-    Log().Info("dev server: http {0}, ws {1}, tcp {2}", HttpPort(), WsPort(), TcpPort());
+    DevServerLog().Info("dev server: http {0}, ws {1}, tcp {2}", HttpPort(), WsPort(), TcpPort());
   }
 
   void Stop() {
@@ -136,9 +136,9 @@ class DevServer::Impl {
         io_.run();
         return;
       } catch (const std::exception& e) {
-        Log().Error("dev server handler failed: {0}", e.what());
+        DevServerLog().Error("dev server handler failed: {0}", e.what());
       } catch (...) {
-        Log().Error("dev server handler failed");
+        DevServerLog().Error("dev server handler failed");
       }
     }
   }

@@ -18,7 +18,7 @@ class FarmFactoryRoot : public gh::Component {
 
 namespace {
 
-const gh::Logger& Log() {
+const gh::Logger& FarmFactoryLog() {
   static const gh::Logger log("Game");
   return log;
 }
@@ -116,7 +116,7 @@ FarmScript* FarmFactory::CreateFarm(const std::string& prefabName, gh::lua::Tabl
   farm.transform().SetRotation(gh::math::kIdentity);
   auto* script = farm.GetComponent<FarmScript>();
   if (!script) {
-    Log().Error("Template {0} has no FarmScript", prefabName);
+    FarmFactoryLog().Error("Template {0} has no FarmScript", prefabName);
     s.world->Destroy(farm);  // no farm, no copy left in the scene
     return nullptr;
   }
@@ -140,7 +140,7 @@ T* FarmFactory::Take(const std::string& prefabName, int limit, gh::lua::TableRef
   gh::GameObject& object = GetObjectPool(prefabName, limit).Get();
   auto* script = object.GetComponent<T>();
   if (!script) {
-    Log().Error("Template {0} has no {1}", prefabName, kScriptClassName<T>);
+    FarmFactoryLog().Error("Template {0} has no {1}", prefabName, kScriptClassName<T>);
     ReturnGameObject(&object);
     return nullptr;
   }

@@ -21,7 +21,7 @@
 namespace Game {
 namespace {
 
-const gh::Logger& Log() {
+const gh::Logger& GameUiLog() {
   static const gh::Logger logger("Game");
   return logger;
 }
@@ -29,7 +29,7 @@ const gh::Logger& Log() {
 gh::UIModule* UIOf(gh::PluginFramework& framework) {
   const auto* plugin = framework.Find<gh::UIModulePlugin>();
   gh::UIModule* ui = plugin ? plugin->module() : nullptr;
-  if (!ui) Log().Warning("no UI module: the host's UI is not set up");
+  if (!ui) GameUiLog().Warning("no UI module: the host's UI is not set up");
   return ui;
 }
 
@@ -45,7 +45,8 @@ void RegisterWindow(gh::UIModule& ui, const char* name, bool singleton, int tag,
   const T probe;
   for (const std::string& package : probe.spec().dependentPackages)
     if (!PackageThere(ui, package)) {
-      Log().Warning("window \"{0}\" not registered: the UI package {1} is missing", name, package);
+      GameUiLog().Warning("window \"{0}\" not registered: the UI package {1} is missing", name,
+                          package);
       return;
     }
   ui.RegisterWindow(
@@ -97,7 +98,7 @@ void GameUIUtils::InitGame(gh::PluginFramework& framework) {
     try {
       ui->RetainPackage(package);
     } catch (const std::exception& e) {
-      Log().Warning("UI package {0} not kept loaded: {1}", package, e.what());
+      GameUiLog().Warning("UI package {0} not kept loaded: {1}", package, e.what());
     }
   }
   gh::ui::UIConfig& config = ui->toolkit().config();

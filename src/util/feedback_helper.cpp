@@ -19,31 +19,31 @@ struct FeedbackState {
 };
 
 // Set once at start-up; main thread only.
-FeedbackState& State() {
+FeedbackState& Feedback() {
   static FeedbackState state;
   return state;
 }
 
-const gh::Logger& Log() {
+const gh::Logger& FeedbackLog() {
   static const gh::Logger logger("FeedbackHelper");
   return logger;
 }
 
 gh::GalleryPicker& Picker() {
   static gh::NullGalleryPicker none;
-  auto* picker = State().devices.picker;
+  auto* picker = Feedback().devices.picker;
   return picker ? *picker : none;
 }
 
 gh::Permissions& Permissions() {
   static gh::NullPermissions none;
-  auto* permissions = State().devices.permissions;
+  auto* permissions = Feedback().devices.permissions;
   return permissions ? *permissions : none;
 }
 
 gh::SettingsPage& SettingsPage() {
   static gh::NullSettingsPage none;
-  auto* page = State().devices.settingsPage;
+  auto* page = Feedback().devices.settingsPage;
   return page ? *page : none;
 }
 
@@ -102,8 +102,8 @@ std::string Join(const FeedbackHelper::PathList& parts) {
 }  // namespace
 
 void FeedbackHelper::Configure(Devices devices, const fs::path& persistentDataPath) {
-  State().devices = devices;
-  State().fileCachePath = persistentDataPath / "caches" / "images";
+  Feedback().devices = devices;
+  Feedback().fileCachePath = persistentDataPath / "caches" / "images";
 }
 
 void FeedbackHelper::Configure(gh::World& world) {
@@ -113,11 +113,11 @@ void FeedbackHelper::Configure(gh::World& world) {
 }
 
 void FeedbackHelper::Reset() {
-  State() = {};
+  Feedback() = {};
 }
 
 const fs::path& FeedbackHelper::FileCachePath() {
-  return State().fileCachePath;
+  return Feedback().fileCachePath;
 }
 
 std::string FeedbackHelper::CheckPermission() {
@@ -141,9 +141,9 @@ std::string FeedbackHelper::ChooseOnePhoto(std::string_view title, ChoosePhotoCa
   auto state =
       Picker().PickOne(request, [callback = std::move(callback)](std::optional<std::string> path) {
         if (!path) return;
-        Log().Debug("Picked photo: {0}", *path);
+        FeedbackLog().Debug("Picked photo: {0}", *path);
         PathList list{SaveFile(*path)};
-        Log().Debug("Cached photos: {0}", Join(list));
+        FeedbackLog().Debug("Cached photos: {0}", Join(list));
         if (callback) callback(list);
       });
   return std::string(gh::ToString(state));
@@ -159,11 +159,11 @@ std::string FeedbackHelper::ChoosePhoto(std::string_view title, ChoosePhotoCallb
       });
       return;
     }
-    Log().Debug("Picked photos: {0}", Join(*paths));
+    FeedbackLog().Debug("Picked photos: {0}", Join(*paths));
     PathList kept;
     for (const auto& path : *paths)
       if (auto saved = SaveFile(path); saved && !saved->empty()) kept.push_back(std::move(saved));
-    Log().Debug("Cached photos: {0}", Join(kept));
+    FeedbackLog().Debug("Cached photos: {0}", Join(kept));
     if (callback) callback(kept);
   });
   return std::string(gh::ToString(state));
@@ -196,7 +196,7 @@ std::optional<std::string> FeedbackHelper::SaveFile(const fs::path& readableFile
     WriteAtomically(target, bytes);
     return target.string();
   } catch (const std::exception& e) {
-    Log().Warning("Save file {0} error:{1}", readableFile.string(), e.what());
+    FeedbackLog().Warning("Save file {0} error:{1}", readableFile.string(), e.what());
     return std::nullopt;
   }
 }

@@ -19,7 +19,7 @@ struct PrefsState {
   std::optional<crypto::AesCbcZeroPadding> cipher;  // built on first use
 };
 
-PrefsState& State() {
+PrefsState& PrefsEncryption() {
   static PrefsState state;
   return state;
 }
@@ -53,7 +53,7 @@ crypto::AesCbcZeroPadding MakeCipher(const PlayerPrefsEncrypt::Settings& setting
 }
 
 const crypto::AesCbcZeroPadding& Cipher() {
-  auto& state = State();
+  auto& state = PrefsEncryption();
   if (!state.cipher) state.cipher.emplace(MakeCipher(state.settings));
   return *state.cipher;
 }
@@ -62,7 +62,7 @@ const crypto::AesCbcZeroPadding& Cipher() {
 // configuration shows on the first use of the preferences whatever it is.
 gh::PreferenceStore& Store() {
   Cipher();
-  auto* store = State().store;
+  auto* store = PrefsEncryption().store;
   if (!store) throw gh::PrefsError("encrypted preferences: no preference store is configured");
   return *store;
 }
@@ -128,7 +128,7 @@ PlayerPrefsEncrypt::Settings PlayerPrefsEncrypt::SettingsFrom(const gh::ConfigDa
 }
 
 void PlayerPrefsEncrypt::Configure(gh::PreferenceStore* store, Settings settings) {
-  auto& state = State();
+  auto& state = PrefsEncryption();
   state.store = store;
   state.settings = std::move(settings);
   state.cipher.reset();

@@ -53,7 +53,7 @@ class UtilsState : public gh::Component {
   void OnDestroy() override { gh::ReleaseSceneSingleton(*this); }
 };
 
-const gh::Logger& Log() {
+const gh::Logger& UtilsLog() {
   static const gh::Logger logger("Utils");
   return logger;
 }
@@ -399,7 +399,7 @@ void Utils::ClearUnusedResources(gh::World& world) {
       co_await gh::NextFrame{};
       int count =
           gh::RenderAssets::Of(w).UnloadUnused() + gh::AudioSystem::Of(w).UnloadUnusedClips();
-      Log().Debug("unloaded {0} unused assets", count);
+      UtilsLog().Debug("unloaded {0} unused assets", count);
     }
   };
   world.routines().Start(Unload::Run(world));
@@ -410,7 +410,7 @@ std::optional<std::string> Utils::GetDeviceUniqueId(gh::World& world) {
   if (!identity.privacyAuthorized()) return std::nullopt;
   std::string oaid = identity.Oaid(29);
   if (oaid.empty()) return identity.engineDeviceId();
-  Log().Debug("device identifier from the advertising-id service");
+  UtilsLog().Debug("device identifier from the advertising-id service");
   return oaid;
 }
 

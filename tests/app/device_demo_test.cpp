@@ -17,7 +17,7 @@ using gh::test::RunProcess;
 using gh::test::TempDir;
 using namespace std::chrono_literals;
 
-const char* kMain = R"(
+const char* kDeviceMain = R"(
 function main()
   require("device_demo").run(function() Engine.Application.Quit(0) end)
 end
@@ -30,7 +30,7 @@ void MakePatch(const TempDir& patch) {
   fs::copy_file(examples / "device_demo.lua", patch.path() / "device_demo.lua");
   fs::copy(examples / "bundles", patch.path() / "bundles", fs::copy_options::recursive);
   fs::copy(examples / "gallery", patch.path() / "gallery", fs::copy_options::recursive);
-  patch.Write("main.lua", kMain);
+  patch.Write("main.lua", kDeviceMain);
   nlohmann::json config = gh::ConfigDataSet::Defaults().raw();
   config["Device"] = {{"GalleryFiles", {"gallery/Feedback_Screenshot.PNG"}}};
   patch.Write("config.json", config.dump(2));

@@ -12,12 +12,12 @@ using gh::test::RunProcess;
 using gh::test::TempDir;
 using namespace std::chrono_literals;
 
-const char* kTemplates = R"({"templates": [
+const char* kCrateTemplates = R"({"templates": [
   {"name": "Crate", "tag": "Loot", "position": [1, 0, 0],
    "children": [{"name": "Lid", "position": [0, 1, 0]}]}
 ]})";
 
-const char* kMain = R"(
+const char* kEngineMain = R"(
 local G = Engine.GameObject
 function main()
   local crate = G.Instantiate("Crate")
@@ -39,8 +39,8 @@ end
 
 TEST(EngineRun, ScriptMovesAnObjectAndQuits) {
   TempDir patch, data;
-  patch.Write("templates/crate.json", kTemplates);
-  patch.Write("main.lua", kMain);
+  patch.Write("templates/crate.json", kCrateTemplates);
+  patch.Write("main.lua", kEngineMain);
   auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--fast", "--frames", "600"},
                       60s, {"GAMEHOST_DATA_DIR=" + data.path().string()});
   ASSERT_EQ(r.exitCode, 7) << r.out << r.err;

@@ -12,7 +12,7 @@ using gh::test::RunProcess;
 using gh::test::TempDir;
 using namespace std::chrono_literals;
 
-const char* kMain = R"(
+const char* kEventsMain = R"(
 function main()
   require("events_demo").run(function()
     Game.Events.AddGlobalEventListener("boom", function() error("listener broke") end)
@@ -29,7 +29,7 @@ TEST(EventsDemo, ScriptsShareTheEventBridgeThroughTheRunner) {
   TempDir patch;
   fs::copy_file(fs::path(GAMEHOST_SOURCE_DIR) / "examples" / "patch" / "events_demo.lua",
                 patch.path() / "events_demo.lua");
-  patch.Write("main.lua", kMain);
+  patch.Write("main.lua", kEventsMain);
   auto r =
       RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--frames", "600", "--fast"}, 60s);
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;

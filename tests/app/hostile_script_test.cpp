@@ -23,12 +23,12 @@ struct HostileCase {
 };
 
 // A template with an injectable script whose hooks scripts can call.
-const char* kTemplates = R"({"templates": [
+const char* kHookedTemplates = R"({"templates": [
   {"name": "Hooked", "components": [{"type": "GunScript"}]}
 ]})";
 
 // A UI package with a button and a list of buttons.
-const char* kPackage = R"({"name": "Hostile", "items": {
+const char* kHostilePackage = R"({"name": "Hostile", "items": {
   "Button": {"extension": "Button", "width": 100, "height": 40},
   "Panel": {"width": 400, "height": 300, "children": [
     {"type": "button", "name": "button", "src": "Button"},
@@ -442,8 +442,8 @@ class HostileScriptTest : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileScriptTest, EndsInALuaErrorOrACleanResultAndTheFrameLoopGoesOn) {
   const HostileCase& c = GetParam();
   TempDir patch, data;
-  patch.Write("templates/hooked.json", kTemplates);
-  patch.Write("ui/Hostile.json", kPackage);
+  patch.Write("templates/hooked.json", kHookedTemplates);
+  patch.Write("ui/Hostile.json", kHostilePackage);
   patch.Write("main.lua", std::string(kMainBefore) + c.body + kMainAfter);
   auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--seconds", "60"}, 120s,
                       {"GAMEHOST_DATA_DIR=" + data.path().string()});

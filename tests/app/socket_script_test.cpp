@@ -55,7 +55,7 @@ unsigned Sum(const Bytes& body) {
 }
 
 // The script: it prints every event; the servers of the test lead the talk.
-const char* kMain = R"(
+const char* kSocketMain = R"(
 local S = Game.GameSocket
 local function say(text) print("socket: " .. text) end
 local function sum(body)
@@ -102,7 +102,7 @@ TEST(SocketScript, TalksToWebSocketAndTcpServersInBothDirections) {
   gh::test::TcpTestServer tcp(gh::test::TcpTestServer::Options::Echo());
   TempDir patch, data;
   patch.Write("main.lua", "WS_URL = '" + ws.Url("/play") +
-                              "'\nTCP_PORT = " + std::to_string(tcp.Port()) + "\n" + kMain);
+                              "'\nTCP_PORT = " + std::to_string(tcp.Port()) + "\n" + kSocketMain);
 
   // The server's side of the talk runs while the runner does.
   std::thread server([&] {

@@ -31,7 +31,7 @@ using gh::test::TempDir;
 using namespace std::chrono_literals;
 
 const fs::path kSource = GAMEHOST_SOURCE_DIR;
-const char* kMain = R"(
+const char* kUpdateMain = R"(
 function main()
   require("update_demo").run(function() Engine.Application.Quit(0) end)
 end
@@ -47,7 +47,7 @@ struct Device {
   explicit Device(const std::string& url, bool continueIfUpdateFail = true) {
     fs::copy_file(kSource / "examples/patch/update_demo.lua", patch.path() / "update_demo.lua");
     fs::copy_file(kSource / "examples/patch/version.json", patch.path() / "version.json");
-    patch.Write("main.lua", kMain);
+    patch.Write("main.lua", kUpdateMain);
     auto config = gh::ConfigDataSet::Defaults().raw();
     config["Game"]["WebServerUrl"] = url;
     config["Patch"]["ContinueIfUpdateFail"] = continueIfUpdateFail;

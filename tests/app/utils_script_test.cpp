@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 const char* kScenes = R"({"templates": [{"name": "Lobby", "children": [{"name": "Door"}]}]})";
 
-const char* kPackage = R"({"name": "Bits", "items": {
+const char* kUtilsPackage = R"({"name": "Bits", "items": {
   "Card": {"extension": "Button", "width": 100, "height": 140, "children": [
     {"type": "graph", "name": "face", "width": 100, "height": 140, "color": "#ffffffff"}]},
   "Hand": {"width": 500, "height": 140, "children": [
@@ -26,7 +26,7 @@ const char* kPackage = R"({"name": "Bits", "items": {
      "columnGap": 20, "selectionMode": "multiple", "defaultItem": "ui://Bits/Card"}]}
 }})";
 
-const char* kMain = R"(
+const char* kUtilsMain = R"(
 local U, P, F = Game.Utils, Game.PokerUtils, Game.FruitMachineHelper
 local function say(...) print("utils: " .. string.format(...)) end
 
@@ -98,8 +98,8 @@ end
 TEST(UtilsScript, EveryOperationThroughTheRunner) {
   TempDir patch, data;
   patch.Write("templates/lobby.json", kScenes);
-  patch.Write("ui/Bits.json", kPackage);
-  patch.Write("main.lua", kMain);
+  patch.Write("ui/Bits.json", kUtilsPackage);
+  patch.Write("main.lua", kUtilsMain);
   auto r = RunProcess({GAMEHOST_EXE, "run", patch.path().string(), "--seconds", "30"}, 90s,
                       {"GAMEHOST_DATA_DIR=" + data.path().string(), "TZ=UTC"});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;

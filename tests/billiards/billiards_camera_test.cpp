@@ -30,7 +30,7 @@ void ExpectNear(const Mat4& a, const Mat4& b, float tolerance = 1e-5f) {
 
 struct Owner : gh::Behaviour {};
 
-class BilliardsCameraTest : public testing::Test {
+class BilliardsCameraTest : public ::testing::Test {
  protected:
   BilliardsCameraTest() {
     world.application().screen = {1920, 1080, 320};

@@ -11,7 +11,7 @@
 #include "platform/physics3d/physics_world.h"
 #include "platform/render/mesh_renderer.h"
 
-namespace Game::Billiards {
+namespace Game::Billiards::cue_test {
 namespace {
 
 using gh::Vec3;
@@ -24,7 +24,7 @@ void ExpectNear(const Vec3& a, const Vec3& b, float tolerance = 1e-3f) {
 
 constexpr int kObstacleLayer = 8, kRailLayer = 9, kBoundLayer = 10;
 
-class CueTest : public testing::Test {
+class CueTest : public ::testing::Test {
  protected:
   CueTest() {
     gh::GameObject& root = world.CreateGameObject("Cue");
@@ -166,4 +166,4 @@ TEST_F(CueTest, StyleGoesToFilterAndRendererAndAgainOnEnable) {
 }
 
 }  // namespace
-}  // namespace Game::Billiards
+}  // namespace Game::Billiards::cue_test

@@ -8,7 +8,7 @@
 #include "platform/engine/world.h"
 #include "platform/render/mesh_renderer.h"
 
-namespace Game::Billiards {
+namespace Game::Billiards::guide_lines_test {
 namespace {
 
 using gh::Vec3;
@@ -27,7 +27,7 @@ gh::RaycastHit Hit(const Vec3& point, const Vec3& normal, float distance) {
   return hit;
 }
 
-class GuideLinesTest : public testing::Test {
+class GuideLinesTest : public ::testing::Test {
  protected:
   GuideLinesTest() {
     gh::GameObject& root = world.CreateGameObject("Guides");
@@ -149,4 +149,4 @@ TEST_F(GuideLinesTest, HitKindsSwitchTheLinesAndColourGoesToTheSharedMaterials) 
 }
 
 }  // namespace
-}  // namespace Game::Billiards
+}  // namespace Game::Billiards::guide_lines_test

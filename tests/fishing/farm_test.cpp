@@ -10,7 +10,7 @@
 #include "platform/log/logger.h"
 #include "platform/render/camera.h"
 
-namespace Game::testing_scene {
+namespace Game::testing_scene::farm_test {
 namespace {
 
 constexpr float kForever = std::numeric_limits<float>::max();
@@ -295,4 +295,4 @@ TEST_F(FarmTest, ScreenAndWorldConvertBothWays) {
 }
 
 }  // namespace
-}  // namespace Game::testing_scene
+}  // namespace Game::testing_scene::farm_test

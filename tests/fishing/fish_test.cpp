@@ -8,7 +8,7 @@
 #include "platform/physics2d/collider2d.h"
 #include "platform/render/sprite_renderer.h"
 
-namespace Game::testing_scene {
+namespace Game::testing_scene::fish_test {
 namespace {
 
 constexpr float kForever = std::numeric_limits<float>::max();
@@ -216,4 +216,4 @@ TEST_F(FishTest, CollidersAreTriggersOnTheFishLayerListedWithTheOwnOne) {
 }
 
 }  // namespace
-}  // namespace Game::testing_scene
+}  // namespace Game::testing_scene::fish_test

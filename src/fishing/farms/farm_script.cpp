@@ -32,7 +32,7 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-const gh::Logger& Log() {
+const gh::Logger& FarmScriptLog() {
   static const gh::Logger log("FarmScript");
   return log;
 }
@@ -254,7 +254,7 @@ void FarmScript::FireBullet(int seatIndex, const std::string& prefab, gh::lua::T
   gh::Transform& seat = SeatAt(Seats, seatIndex);
   GunScript* gun = seat.gameObject().GetComponentInChildren<GunScript>();
   if (!gun) {
-    Log().Error("There is no gun at seat {0}", seatIndex);
+    FarmScriptLog().Error("There is no gun at seat {0}", seatIndex);
     return;
   }
   gh::Vec2 muzzle = gun->OnShootInternal(rotation);
@@ -292,7 +292,8 @@ bool FarmScript::LockFish(const gh::Vec2& clickPoint) {
   if (!hit.rigidbody) return false;
   auto* fish = hit.rigidbody->gameObject().GetComponent<FishScript>();
   if (!fish) {
-    Log().Warning("Cannot lock to {0} without FishScript", hit.rigidbody->gameObject().name());
+    FarmScriptLog().Warning("Cannot lock to {0} without FishScript",
+                            hit.rigidbody->gameObject().name());
     return false;
   }
   if (!fish->isActiveAndEnabled()) return false;  // being removed

@@ -13,7 +13,7 @@ namespace {
 // How long Stop() waits for closing handshakes before it cuts them off.
 constexpr auto StopGrace = std::chrono::milliseconds(500);
 
-const gh::Logger& Log() {
+const gh::Logger& NetworkLog() {
   static const gh::Logger logger("Socket");
   return logger;
 }
@@ -46,9 +46,9 @@ void NetworkService::Run() {
       context_.run();
       break;
     } catch (const std::exception& e) {
-      Log().Error("Network thread handler failed: {0}", e.what());
+      NetworkLog().Error("Network thread handler failed: {0}", e.what());
     } catch (...) {
-      Log().Error("Network thread handler failed");
+      NetworkLog().Error("Network thread handler failed");
     }
   }
   std::lock_guard lock(mutex_);

@@ -27,7 +27,7 @@ using boost::system::error_code;
 
 namespace {
 
-const gh::Logger& Log() {
+const gh::Logger& TcpSocketLog() {
   static const gh::Logger logger("Socket");
   return logger;
 }
@@ -86,7 +86,7 @@ class TcpSocket::Session : public std::enable_shared_from_this<Session> {
   void Enqueue(Bytes frame) {
     if (closed_ || !connected_) {
       unsentBytes_ -= frame.size();
-      Log().Debug("Tcp Client stream is not writable");
+      TcpSocketLog().Debug("Tcp Client stream is not writable");
       return;
     }
     outgoing_.push_back(std::move(frame));
@@ -138,7 +138,7 @@ class TcpSocket::Session : public std::enable_shared_from_this<Session> {
 
   void Fail(const std::string& error) {
     CloseSocket();
-    Log().Warning("TcpSocket connect to {0}:{1} fail: {2}", host_, port_, error);
+    TcpSocketLog().Warning("TcpSocket connect to {0}:{1} fail: {2}", host_, port_, error);
     link_->Closed(true);
   }
 

@@ -33,14 +33,14 @@ using boost::system::error_code;
 
 namespace {
 
-const gh::Logger& Log() {
+const gh::Logger& WebSocketLog() {
   static const gh::Logger logger("WebSocket");
   return logger;
 }
 
 void ReportError(const std::string& text) {
   WriteConsoleLine(text);
-  Log().Error("{0}", text);
+  WebSocketLog().Error("{0}", text);
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ class WebSocket::Session : public std::enable_shared_from_this<Session> {
   void Fail(const std::string& error) {
     link_->Closed(true);
     FinishClose("ConnectServer fail");
-    Log().Warning("WebSocket connect to {0} fail: {1}", server_, error);
+    WebSocketLog().Warning("WebSocket connect to {0} fail: {1}", server_, error);
   }
 
   // The receive loop ended with the connection still held.
@@ -165,7 +165,7 @@ class WebSocket::Session : public std::enable_shared_from_this<Session> {
     released_ = true;
     CloseTransport();
     if (State() != WebSocketState::Aborted) SetState(WebSocketState::Closed);
-    Log().Debug("WebSocket close with reason: {0}", reason);
+    WebSocketLog().Debug("WebSocket close with reason: {0}", reason);
   }
 
   void Opened() {
@@ -365,8 +365,9 @@ class WebSocketSession final : public WebSocket::Session {
     closeDeadline_.async_wait([self = Self(), timeout](error_code ec) {
       if (ec || self->released_) return;
       self->closeTimedOut_ = true;
-      Log().Warning("WebSocket {0}: the closing handshake did not finish within {1} ms; cut off",
-                    self->server_, timeout.count());
+      WebSocketLog().Warning(
+          "WebSocket {0}: the closing handshake did not finish within {1} ms; cut off",
+          self->server_, timeout.count());
       error_code ignored;
       self->Lowest().socket().close(ignored);
     });
@@ -381,8 +382,8 @@ class WebSocketSession final : public WebSocket::Session {
     if (closing_) return;
     if (ec == websocket::error::closed || (ec && receivedClose_)) {
       SetState(WebSocketState::CloseReceived);
-      Log().Debug("WebSocket closed in StartReceiveMessage because of {0}",
-                  CloseStatusName(ws_->reason().code));
+      WebSocketLog().Debug("WebSocket closed in StartReceiveMessage because of {0}",
+                           CloseStatusName(ws_->reason().code));
       return CloseFromLoop(std::string("WebSocket changed to state ") + ToString(State()));
     }
     if (ec) {

@@ -14,7 +14,7 @@ namespace gh {
 
 namespace {
 UIModule* instance = nullptr;
-const Logger& Log() {
+const Logger& UiModuleLog() {
   static const Logger logger("UI");
   return logger;
 }
@@ -141,7 +141,7 @@ Routine UIModule::OpenLater(ObjectRef<UIWindow> ref) {
   try {
     CreateUI(*window);
   } catch (const std::exception& e) {
-    Log().Error("window {0}: {1}", window->name_, e.what());
+    UiModuleLog().Error("window {0}: {1}", window->name_, e.what());
     Dispose(*window);
     co_return;
   }
@@ -265,7 +265,7 @@ Routine UIModule::RunToasts() {
       try {
         made = toolkit_.packages().CreateObjectFromURL(toastUrl_);
       } catch (const std::exception& e) {
-        Log().Error("toast: {0}", e.what());
+        UiModuleLog().Error("toast: {0}", e.what());
         continue;
       }
       toast = made.get();

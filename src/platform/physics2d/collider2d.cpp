@@ -15,11 +15,6 @@ namespace gh {
 
 namespace {
 
-bool Alive(const ObjectRef<Physics2DWorld>& scene) {
-  Physics2DWorld* w = scene.Get();
-  return w && !w->destroyed() && w->b2();
-}
-
 Affine2 LocalAffine(const Transform& t) {
   const Quat& q = t.localRotation();
   const Vec3& s = t.localScale();
@@ -113,12 +108,12 @@ void Collider2D::OnDisable() {
 
 void Collider2D::OnDestroy() {
   Detach();
-  if (ownBody_ && Alive(scene_)) {
+  if (ownBody_ && WorldAlive(scene_)) {
     Physics2DWorld::Mutation mutation(*scene_.Get());
     scene_->b2()->DestroyBody(ownBody_);
   }
   ownBody_ = nullptr;
-  if (Alive(scene_)) scene_->Forget(*this);
+  if (WorldAlive(scene_)) scene_->Forget(*this);
 }
 
 void Collider2D::Attach() {
@@ -169,7 +164,7 @@ void Collider2D::Attach() {
 }
 
 void Collider2D::Detach() {
-  if (!Alive(scene_)) {
+  if (!WorldAlive(scene_)) {
     fixtures_.clear();
     proxies_.clear();
     moverSlots_.clear();
@@ -272,7 +267,7 @@ void Collider2D::RecordPath() {
 }
 
 bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
-  if (!Alive(scene_)) return false;
+  if (!WorldAlive(scene_)) return false;
   if (!force && fixtures_.empty()) return false;  // not attached
   // The shapes depend on the body's scale and on the placement of the
   // collider below the body, not on where the body is.
@@ -364,7 +359,7 @@ void Collider2D::SetTrigger(bool trigger) {
   isTrigger_ = trigger;
   // The body changes kind first, so that contacts ending with the change
   // are told as what they were.
-  if (Alive(scene_)) {
+  if (WorldAlive(scene_)) {
     if (Rigidbody2D* rb = rigidbody_.Get())
       scene_->ApplyBodyMode(*rb);
     else if (!fixtures_.empty())
@@ -381,7 +376,7 @@ void Collider2D::SetOffset(const Vec2& offset) {
 void Collider2D::SetDensity(float density) {
   density_ = density;
   for (b2Fixture* f : fixtures_) f->SetDensity(density);
-  if (Rigidbody2D* rb = rigidbody_.Get(); rb && rb->body_ && Alive(scene_))
+  if (Rigidbody2D* rb = rigidbody_.Get(); rb && rb->body_ && WorldAlive(scene_))
     rb->body_->ResetMassData();
 }
 
@@ -398,7 +393,7 @@ void Collider2D::SetBounciness(float bounciness) {
 Bounds2D Collider2D::bounds() const {
   Vec3 p = transform().position();
   Bounds2D out{Vec2(p.x, p.y), Vec2(p.x, p.y)};
-  if (fixtures_.empty() || !Alive(scene_)) return out;
+  if (fixtures_.empty() || !WorldAlive(scene_)) return out;
   if (scene_->autoSyncTransforms) scene_->SyncCollider(const_cast<Collider2D&>(*this));
   bool first = true;
   for (b2Fixture* f : fixtures_) {
@@ -413,7 +408,7 @@ Bounds2D Collider2D::bounds() const {
 }
 
 bool Collider2D::OverlapPoint(const Vec2& point) const {
-  if (fixtures_.empty() || !Alive(scene_)) return false;
+  if (fixtures_.empty() || !WorldAlive(scene_)) return false;
   if (scene_->autoSyncTransforms) scene_->SyncCollider(const_cast<Collider2D&>(*this));
   b2Vec2 p = ToB2(point);
   for (b2Fixture* f : fixtures_)
@@ -422,7 +417,7 @@ bool Collider2D::OverlapPoint(const Vec2& point) const {
 }
 
 bool Collider2D::IsTouching(const Collider2D& other) const {
-  if (fixtures_.empty() || other.fixtures_.empty() || !Alive(scene_)) return false;
+  if (fixtures_.empty() || other.fixtures_.empty() || !WorldAlive(scene_)) return false;
   if (scene_->autoSyncTransforms) {
     scene_->SyncCollider(const_cast<Collider2D&>(*this));
     scene_->SyncCollider(const_cast<Collider2D&>(other));

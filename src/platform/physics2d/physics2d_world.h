@@ -227,4 +227,11 @@ class Physics2DWorld : public Component, public Simulation {
   int mutating_ = 0;
 };
 
+// Whether bodies and colliders may still call into a world: it is there, not
+// destroyed, and its Box2D world not yet torn down.
+inline bool WorldAlive(const ObjectRef<Physics2DWorld>& world) {
+  Physics2DWorld* w = world.Get();
+  return w && !w->destroyed() && w->b2();
+}
+
 }  // namespace gh

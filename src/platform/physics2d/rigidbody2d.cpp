@@ -24,22 +24,17 @@ b2BodyType ToB2(RigidbodyType2D type) {
   return b2_dynamicBody;
 }
 
-bool Alive(const ObjectRef<Physics2DWorld>& scene) {
-  Physics2DWorld* w = scene.Get();
-  return w && !w->destroyed() && w->b2();
-}
-
 }  // namespace
 
 Rigidbody2D::Rigidbody2D() = default;
 Rigidbody2D::~Rigidbody2D() = default;
 
 b2Body* Rigidbody2D::body() const {
-  return Alive(scene_) ? body_ : nullptr;
+  return WorldAlive(scene_) ? body_ : nullptr;
 }
 
 b2Body* Rigidbody2D::EnsureBody() {
-  if (body_ && Alive(scene_)) return body_;
+  if (body_ && WorldAlive(scene_)) return body_;
   body_ = nullptr;
   Physics2DWorld& scene = Physics2DWorld::Of(world());
   scene_ = &scene;
@@ -62,7 +57,7 @@ b2Body* Rigidbody2D::EnsureBody() {
 }
 
 void Rigidbody2D::ApplySettings() {
-  if (!body_ || !Alive(scene_)) return;
+  if (!body_ || !WorldAlive(scene_)) return;
   Physics2DWorld* scene = scene_.Get();
   bool typeChanged = body_->GetType() != ToB2(bodyType);
   if (typeChanged) {
@@ -99,7 +94,7 @@ void Rigidbody2D::OnEnable() {
 }
 
 void Rigidbody2D::OnDisable() {
-  if (!Alive(scene_) || !body_) return;
+  if (!WorldAlive(scene_) || !body_) return;
   // Kept for the next activation (objects of pools come back often); a
   // trigger body's Box2D body never ran, its values are the pending ones.
   if (body_->IsEnabled()) {
@@ -118,7 +113,7 @@ void Rigidbody2D::OnDisable() {
 }
 
 void Rigidbody2D::OnDestroy() {
-  if (!Alive(scene_) || !body_) {
+  if (!WorldAlive(scene_) || !body_) {
     body_ = nullptr;
     return;
   }

@@ -10,7 +10,7 @@
 namespace gh {
 
 namespace {
-const Logger& Log() {
+const Logger& PrefsLog() {
   static const Logger logger("Prefs");
   return logger;
 }
@@ -65,7 +65,7 @@ PreferenceStore::~PreferenceStore() {
   try {
     if (HasPendingChanges()) Save();
   } catch (const std::exception& e) {
-    Log().Error("Preferences not saved on close: {0}", e.what());
+    PrefsLog().Error("Preferences not saved on close: {0}", e.what());
   }
   if (db_) sqlite3_close(db_);
 }
@@ -76,8 +76,8 @@ sqlite3* PreferenceStore::Db() const {
     OpenFile();
   } catch (const Unreadable& e) {
     std::filesystem::path aside = MoveAside();
-    Log().Error("The preference store {0} cannot be read ({1}): moved to {2}, starting empty",
-                path_.string(), e.what(), aside.string());
+    PrefsLog().Error("The preference store {0} cannot be read ({1}): moved to {2}, starting empty",
+                     path_.string(), e.what(), aside.string());
     movedAside_ = aside;
     OpenFile();
   }

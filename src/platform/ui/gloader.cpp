@@ -11,7 +11,7 @@
 namespace gh::ui {
 
 namespace {
-const Logger& Log() {
+const Logger& LoaderLog() {
   static const Logger logger("UI");
   return logger;
 }
@@ -65,7 +65,7 @@ void GLoader::SetURL(std::string_view url) {
     Toolkit* toolkit = Toolkit::Instance();
     const PackageItem* item = toolkit ? toolkit->packages().GetItemByURL(url_) : nullptr;
     if (!item) {
-      Log().Warning("loader: UI item {0} not found", url_);
+      LoaderLog().Warning("loader: UI item {0} not found", url_);
       return;
     }
     if (item->type == PackageItemType::Image) {
@@ -81,13 +81,13 @@ void GLoader::SetURL(std::string_view url) {
           com->SetSize(width(), height());
         }
       } catch (const std::exception& e) {
-        Log().Warning("loader: {0}", e.what());
+        LoaderLog().Warning("loader: {0}", e.what());
       }
     }
     return;
   }
   if (!IsValidResourceName(url_)) {
-    Log().Warning("loader: invalid resource name {0}", url_);
+    LoaderLog().Warning("loader: invalid resource name {0}", url_);
     return;
   }
   image_->image = url_;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t kMaxIdleEasyHandles = 16;
 
-const Logger& Log() {
+const Logger& WebLog() {
   static const Logger logger("Web");
   return logger;
 }
@@ -299,7 +299,7 @@ void WebRequests::Poll() {
     try {
       callback(*request);
     } catch (const std::exception& e) {
-      Log().Error("web request completion for {0} failed: {1}", request->url_, e.what());
+      WebLog().Error("web request completion for {0} failed: {1}", request->url_, e.what());
     }
   }
   ended.clear();

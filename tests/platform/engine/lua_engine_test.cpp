@@ -8,7 +8,7 @@
 #include "platform/engine/world.h"
 #include "platform/lua/lua_fixture.h"
 
-namespace gh {
+namespace gh::lua_engine_test {
 namespace {
 
 using lua::testing::HasSubstr;
@@ -226,4 +226,4 @@ TEST_F(LuaEngine, ApplicationClockScreenAndLog) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::lua_engine_test

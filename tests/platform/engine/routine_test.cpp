@@ -2,7 +2,7 @@
 
 #include "platform/engine/world.h"
 
-namespace gh {
+namespace gh::routine_test {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
@@ -134,4 +134,4 @@ TEST(Routine, ExceptionEndsOnlyThatRoutine) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::routine_test

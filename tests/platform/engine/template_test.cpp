@@ -3,7 +3,7 @@
 
 #include "platform/engine/world.h"
 
-namespace gh {
+namespace gh::template_test {
 namespace {
 
 enum class Mode { Slow = 0, Fast = 1 };
@@ -125,4 +125,4 @@ TEST_F(TemplateTest, UnknownTemplateAndBadFiles) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::template_test

@@ -7,7 +7,7 @@
 
 #include "platform/engine/world.h"
 
-namespace gh {
+namespace gh::transform_test {
 namespace {
 
 // World matrix the slow way: local TRS matrices multiplied up the chain.
@@ -221,4 +221,4 @@ TEST(Transform, DeepChainIsTornDownWithItsWorld) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::transform_test

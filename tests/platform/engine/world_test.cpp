@@ -6,7 +6,7 @@
 
 #include "platform/engine/world.h"
 
-namespace gh {
+namespace gh::world_test {
 namespace {
 
 std::vector<std::string>* g_log = nullptr;  // set by each test
@@ -200,4 +200,4 @@ TEST_F(WorldTest, TransformParentingKeepsWorldPose) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::world_test

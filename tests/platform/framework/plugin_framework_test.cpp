@@ -12,7 +12,7 @@
 #include "platform/framework/patch_update_plugin.h"
 #include "platform/framework/plugin_framework.h"
 
-namespace gh {
+namespace gh::plugin_framework_test {
 namespace {
 
 std::vector<std::string>* g_log = nullptr;
@@ -140,4 +140,4 @@ TEST(ConfigDataSet, EntriesAndErrorsNameTheSetting) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::plugin_framework_test

@@ -12,7 +12,7 @@
 #include "platform/ui/groot.h"
 #include "platform/ui/package_error.h"
 
-namespace gh {
+namespace gh::ui_module_test {
 namespace {
 
 constexpr const char* kCommon = R"({"items": {
@@ -245,4 +245,4 @@ TEST_F(UIModuleTest, PackageLoaderReadsNamedResourcesOfThePatch) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::ui_module_test

@@ -8,7 +8,7 @@
 #include "platform/engine/object.h"
 #include "platform/lua/lua_fixture.h"
 
-namespace gh::lua {
+namespace gh::lua::host_internals_test {
 namespace {
 
 using testing::EndsWith;
@@ -158,4 +158,4 @@ TEST_F(HostInternalsTest, FinalisersRunOnceAndLeaveBoxesThatRaiseOnUse) {
 }
 
 }  // namespace
-}  // namespace gh::lua
+}  // namespace gh::lua::host_internals_test

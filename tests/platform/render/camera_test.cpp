@@ -9,7 +9,7 @@
 
 #include "platform/engine/world.h"
 
-namespace gh {
+namespace gh::camera_test {
 namespace {
 
 void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {
@@ -149,4 +149,4 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::camera_test

@@ -5,7 +5,7 @@
 
 #include "platform/engine/world.h"
 
-namespace gh {
+namespace gh::tween_path_test {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
@@ -97,4 +97,4 @@ TEST(TweenRotate, ModesReachTheirAnglesTheirOwnWay) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::tween_path_test

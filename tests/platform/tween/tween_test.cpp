@@ -2,7 +2,7 @@
 
 #include "platform/engine/world.h"
 
-namespace gh {
+namespace gh::tween_test {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
@@ -137,4 +137,4 @@ TEST(Tween, DelayedCallAndEases) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::tween_test

@@ -9,7 +9,7 @@
 #include "support/http_test_server.h"
 #include "support/ws_test_cert.h"
 
-namespace gh {
+namespace gh::web_tls_test {
 namespace {
 
 using gh::test::HttpRecord;
@@ -65,4 +65,4 @@ TEST(WebRequestsTls, PeersAreVerifiedAndAnExtraCaFileIsTrusted) {
 }
 
 }  // namespace
-}  // namespace gh
+}  // namespace gh::web_tls_test
