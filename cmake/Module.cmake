@@ -6,6 +6,12 @@ function(gh_target_defaults target)
       target_compile_options(${target} PRIVATE -Werror)
     endif()
   endif()
+  if(GAMEHOST_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # In a batch every source is an included file, so GCC takes each class with
+    # a member of a type from an unnamed namespace for one defined in a header.
+    # Builds of one file per object still check it where it matters.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(GAMEHOST_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=${GAMEHOST_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     target_link_options(${target} PRIVATE -fsanitize=${GAMEHOST_SANITIZE})
