@@ -93,6 +93,33 @@ end
   EXPECT_NE(r.err.find("stack traceback"), std::string::npos) << r.err;
 }
 
+// A routine resumed by the frame loop is watched like a callback: its
+// endless loop is ended with an error and the other routines go on.
+TEST(ScriptLimits, EndlessRoutineIsEndedAndFramesGoOn) {
+  TempDir patch;
+  patch.Write("main.lua", R"(
+local R = Engine.Routine
+function main()
+  R.Start(function()
+    R.WaitForSeconds(0.1)
+    while true do local f = Engine.Time.frameCount end
+  end)
+  R.Start(function()
+    R.WaitForSeconds(0.5)
+    print("frames go on")
+    Engine.Application.Quit(0)
+  end)
+end
+)");
+  auto r = Gamehost(patch, {"--fast", "--script-timeout", "1"});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "frames go on\n");
+  EXPECT_NE(r.err.find("script call ran longer than 1 s (--script-timeout), ended by the watchdog"),
+            std::string::npos)
+      << r.err;
+}
+
 // With no bound on single calls, a paced run's time limit still ends a call
 // that holds the frame.
 TEST(ScriptLimits, TimeLimitEndsACallInProgress) {

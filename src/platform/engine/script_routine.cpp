@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/engine/world.h"
+#include "platform/lua/call_watch.h"
 #include "platform/lua/nesting.h"
 #include "platform/lua/object.h"
 
@@ -81,6 +82,8 @@ ScriptRoutine::Wait ScriptRoutine::Resume(int nargs) {
       lua::LogCallError(token, "stack overflow (a routine resumed from calls nested too deep)");
       return wait;
     }
+    // A resume is a host call like any other: the watchdog may end it.
+    lua::WatchedCall watched(token.watch);
     status = lua_resume(co_, nargs);
   }
   if (status != LUA_YIELD) {
