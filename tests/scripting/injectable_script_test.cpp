@@ -18,6 +18,7 @@ namespace Game {
 namespace {
 
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 
 class ITestHooks : public ILuaCallable {
  public:
@@ -251,13 +252,29 @@ TEST_F(InjectableScriptTest, ABehaviourCanBeItsOwnLuaSelf) {
   EXPECT_TRUE(Eval<bool>("rawequal(seenSelf, fish) and lastHit == 4"));
 }
 
+// A peer that is an instance of a Lua class: its hooks and, through the
+// behaviour, its methods and defaults come from the class.
 TEST_F(InjectableScriptTest, PeersWithInheritedHooksResolveThroughMetatables) {
   TestScript& script = NewScript();
-  Run("Base = {CanShoot = function() return true end} Base.__index = Base peer = setmetatable({}, "
-      "Base)");
+  Expose(script, "script");
+  Run(R"(
+    Base = {speed = 3, DelegateTypeName = "inherited"}
+    Base.__index = Base
+    function Base.CanShoot() return true end
+    function Base:Faster() self.speed = self.speed + 1 return self.speed end
+    peer = setmetatable({}, Base)
+  )");
   script.SetLuaPeer(Table("peer"));
   EXPECT_FALSE(script.delegate()->CanShoot() == false);
   EXPECT_TRUE(script.HasLuaFunction("CanShoot"));
+  EXPECT_EQ(Eval<int>("script:Faster()"), 4);  // read through Base, written to the peer
+  EXPECT_TRUE(Eval<bool>("rawget(peer, 'speed') == 4 and Base.speed == 3"));
+  // The peer's own fields, then the host's members, then what the peer inherits.
+  EXPECT_TRUE(Eval<bool>("script.DelegateTypeName == ''"));
+  EXPECT_TRUE(Eval<bool>("script.missing == nil"));
+  // A peer whose class leads back to the behaviour is an error, not a hang.
+  Run("setmetatable(peer, {__index = script})");
+  EXPECT_THAT(ErrorOf("return script.missing"), HasSubstr("stack overflow"));
 }
 
 TEST_F(InjectableScriptTest, DestroyingTheBehaviourReleasesEverythingAndLuaSeesItDestroyed) {

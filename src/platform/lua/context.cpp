@@ -87,8 +87,10 @@ Box* InstanceBox(lua_State* L) {
 }
 
 // __index of instances (upvalues: the class, its `members`; the box names
-// the same class): the peer first,
-// then the class chain; a getter is called at once.
+// the same class): the peer's own fields first, then the class chain (a
+// getter is called at once), then what the peer inherits through its
+// metatable: a peer is often an instance of a Lua class, whose methods the
+// hooks call on self.
 int InstanceIndex(lua_State* L) {
   Box* box = InstanceBox(L);
   ClassInfo& cls = *box->cls;  // the class whose metatable this is
@@ -113,6 +115,16 @@ int InstanceIndex(lua_State* L) {
     RawFieldOf(L, c->table);
     if (!lua_isnil(L, -1)) return 1;
     lua_pop(L, 1);
+  }
+  if (box->hasPeer) {
+    lua_settop(L, 2);
+    lua_getfenv(L, 1);
+    if (lua_getmetatable(L, -1)) {
+      lua_pop(L, 1);
+      lua_pushvalue(L, 2);
+      lua_gettable(L, -2);
+      return 1;
+    }
   }
   lua_pushnil(L);
   return 1;
