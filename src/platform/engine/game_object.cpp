@@ -8,7 +8,7 @@
 namespace gh {
 
 GameObject::GameObject(World& world, std::string name)
-    : world_(&world), name_(std::move(name)), transform_(*this) {}
+    : name_(std::move(name)), world_(&world), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 

@@ -129,9 +129,11 @@ class GameObject : public Object {
   bool ActivateOwnComponents();
   void Deactivate();
 
-  World* world_;
   std::string name_;
   std::string tag_ = "Untagged";
+  // What per-frame passes read of an object sits together, next to the
+  // start of its transform: the world, the layer and the activation flags.
+  World* world_;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool hierarchyActive_ = true;  // activeSelf_ of this object and of all its ancestors

@@ -139,13 +139,10 @@ class Transform {
   }
   void MarkDirty();
 
+  // In the order a frame reads them (a move, then the physics sync and the
+  // drawing reading the world pose): thousands of fish touch few cache lines.
   GameObject* owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-  Vec3 localPosition_{0};
-  Quat localRotation_ = math::kIdentity;
-  Vec3 localScale_{1};
-  mutable WorldPose world_;
   mutable bool worldDirty_ = true;
   // Every child is dirty (cleared when one computes its pose): marking needs
   // not visit them.
@@ -155,6 +152,11 @@ class Transform {
   mutable bool worldIdentity_ = false;
   std::uint32_t localVersion_ = 0;
   std::uint32_t childChanges_ = 0;
+  Vec3 localPosition_{0};
+  Quat localRotation_ = math::kIdentity;
+  Vec3 localScale_{1};
+  mutable WorldPose world_;
+  std::vector<Transform*> children_;
 };
 
 }  // namespace gh

@@ -390,11 +390,16 @@ void Collider2D::SetBounciness(float bounciness) {
   for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness);
 }
 
+void Collider2D::ApplyBodyPose() const {
+  if (Rigidbody2D* rb = rigidbody_.Get()) rb->ApplyPose();
+}
+
 Bounds2D Collider2D::bounds() const {
   Vec3 p = transform().position();
   Bounds2D out{Vec2(p.x, p.y), Vec2(p.x, p.y)};
   if (fixtures_.empty() || !WorldAlive(scene_)) return out;
   if (scene_->autoSyncTransforms) scene_->SyncCollider(const_cast<Collider2D&>(*this));
+  ApplyBodyPose();
   bool first = true;
   for (b2Fixture* f : fixtures_) {
     b2AABB box;
@@ -410,6 +415,7 @@ Bounds2D Collider2D::bounds() const {
 bool Collider2D::OverlapPoint(const Vec2& point) const {
   if (fixtures_.empty() || !WorldAlive(scene_)) return false;
   if (scene_->autoSyncTransforms) scene_->SyncCollider(const_cast<Collider2D&>(*this));
+  ApplyBodyPose();
   b2Vec2 p = ToB2(point);
   for (b2Fixture* f : fixtures_)
     if (f->TestPoint(p)) return true;
@@ -422,6 +428,8 @@ bool Collider2D::IsTouching(const Collider2D& other) const {
     scene_->SyncCollider(const_cast<Collider2D&>(*this));
     scene_->SyncCollider(const_cast<Collider2D&>(other));
   }
+  ApplyBodyPose();
+  other.ApplyBodyPose();
   for (b2Fixture* a : fixtures_)
     for (b2Fixture* b : other.fixtures_)
       if (b2TestOverlap(a->GetShape(), 0, b->GetShape(), 0, a->GetBody()->GetTransform(),

@@ -110,6 +110,8 @@ class Collider2D : public Component {
   // Collider space to the body's frame; `bodyScale` is the body object's world scale.
   Affine2 ComputeToBody(const Vec2& bodyScale) const;
   void ApplyFilter();
+  // Its fixtures' Box2D body at its pose (see Rigidbody2D::ApplyPose).
+  void ApplyBodyPose() const;
 
   bool isTrigger_ = false;
   Vec2 offset_{0};

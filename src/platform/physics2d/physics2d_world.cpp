@@ -308,11 +308,20 @@ void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
     }
   }
   if (moved || reshaped) {
-    body->SetTransform(ToB2(p2), angle);
-    if (rb.triggerMode_)
-      MoveTriggerProxies(rb);
-    else if (moved)
-      WakeForMove(*body);
+    if (rb.triggerMode_) {
+      // A trigger body's Box2D body is switched off: nothing reads its pose
+      // but the trigger tree, which keeps its own. It is written only when
+      // asked for (Rigidbody2D::ApplyPose), so a swimming fish costs no
+      // write to its Box2D body and fixtures.
+      b2Transform xf;
+      xf.Set(ToB2(p2), angle);
+      MoveTriggerProxies(rb, xf, reshaped);
+      rb.poseStale_ = true;
+    } else {
+      body->SetTransform(ToB2(p2), angle);
+      rb.poseStale_ = false;
+      if (moved) WakeForMove(*body);
+    }
     rb.syncedPosition_ = p2;
     rb.syncedAngle_ = angle;
     rb.syncedOnce_ = true;
@@ -330,7 +339,7 @@ void Physics2DWorld::SyncLoneCollider(Collider2D& c) {
   b2Vec2 bp = body->GetPosition();
   if (reshaped || bp.x != p.x || bp.y != p.y || body->GetAngle() != angle) {
     body->SetTransform(b2Vec2(p.x, p.y), angle);
-    if (c.loneTrigger_) MoveTriggerProxies(c);
+    if (c.loneTrigger_) MoveTriggerProxies(c, reshaped);
   }
 }
 
@@ -359,12 +368,18 @@ void Physics2DWorld::SyncAll(bool sortBodies) {
 void Physics2DWorld::SortBody(Rigidbody2D& rb) {
   b2Body* b = rb.body_;
   if (!b) return;
-  if (b->GetType() == b2_dynamicBody) {
-    if (b->IsEnabled()) dynamic_.push_back(&rb);
-  } else if (rb.triggerMode_ && b->GetType() == b2_kinematicBody &&
-             (b->GetLinearVelocity() != b2Vec2_zero || b->GetAngularVelocity() != 0)) {
-    movingTriggers_.push_back(&rb);
+  if (rb.triggerMode_) {
+    // Never dynamic. Its Box2D body is read only when its velocity may have
+    // been set since it was last seen at rest: a swimming fish is not.
+    if (!rb.velocityMaybeSet_) return;
+    if (b->GetLinearVelocity() == b2Vec2_zero && b->GetAngularVelocity() == 0) {
+      rb.velocityMaybeSet_ = false;
+      return;
+    }
+    if (b->GetType() == b2_kinematicBody) movingTriggers_.push_back(&rb);
+    return;
   }
+  if (b->GetType() == b2_dynamicBody && b->IsEnabled()) dynamic_.push_back(&rb);
 }
 
 void Physics2DWorld::WriteBack() {
@@ -419,6 +434,7 @@ void Physics2DWorld::ApplyBodyMode(Rigidbody2D& rb) {
     }
     if (!rb.triggerMode_) {
       rb.triggerMode_ = true;
+      rb.velocityMaybeSet_ = true;
       for (Collider2D* c : rb.colliders_) AddTriggerProxies(*c);
     }
     return;
@@ -429,6 +445,7 @@ void Physics2DWorld::ApplyBodyMode(Rigidbody2D& rb) {
     for (Collider2D* c : rb.colliders_) RemoveTriggerProxies(*c);
     rb.triggerMode_ = false;
   }
+  rb.ApplyPose();  // into Box2D's broad phase at the transform's place
   if (rb.sceneIndex_ >= 0 && !body->IsEnabled()) body->SetEnabled(true);
 }
 
@@ -460,11 +477,14 @@ void Physics2DWorld::AddTriggerProxies(Collider2D& c) {
   Rigidbody2D* rb = c.attachedRigidbody();
   if (rb) rb->triggerProxiesStale_ = true;
   bool moving = rb && rb->body_ && rb->body_->GetType() == b2_kinematicBody;
+  if (rb) rb->ApplyPose();
+  b2Body* body = rb ? rb->body_ : c.ownBody_;
+  if (!body) return;
   for (size_t i = 0; i < c.fixtures_.size(); ++i)
-    if (c.proxies_[i] < 0) c.proxies_[i] = triggers_.Add(c, i, moving);
+    if (c.proxies_[i] < 0) c.proxies_[i] = triggers_.Add(c, i, moving, body->GetTransform());
 }
 
-void Physics2DWorld::MoveTriggerProxies(Rigidbody2D& rb) {
+void Physics2DWorld::MoveTriggerProxies(Rigidbody2D& rb, const b2Transform& xf, bool reshaped) {
   // One flat list per body, so a fish that moves does not visit its colliders.
   if (rb.triggerProxiesStale_) {
     rb.triggerProxies_.clear();
@@ -473,12 +493,12 @@ void Physics2DWorld::MoveTriggerProxies(Rigidbody2D& rb) {
         if (proxy >= 0) rb.triggerProxies_.push_back(proxy);
     rb.triggerProxiesStale_ = false;
   }
-  for (int proxy : rb.triggerProxies_) triggers_.Move(proxy);
+  for (int proxy : rb.triggerProxies_) triggers_.Move(proxy, xf, reshaped);
 }
 
-void Physics2DWorld::MoveTriggerProxies(const Collider2D& c) {
+void Physics2DWorld::MoveTriggerProxies(const Collider2D& c, bool reshaped) {
   for (int proxy : c.proxies_)
-    if (proxy >= 0) triggers_.Move(proxy);
+    if (proxy >= 0) triggers_.Move(proxy, c.ownBody_->GetTransform(), reshaped);
 }
 
 void Physics2DWorld::RemoveTriggerProxies(Collider2D& c) {
@@ -507,10 +527,11 @@ void Physics2DWorld::MoveTriggerBodies(float dt) {
   // What Box2D's step does to a kinematic body (its transform does not follow).
   for (Rigidbody2D* rb : movingTriggers_) {
     b2Body* b = rb->body_;
+    rb->ApplyPose();
     b2Vec2 v = b->GetLinearVelocity();
     float w = b->GetAngularVelocity();
     b->SetTransform(b->GetPosition() + dt * v, b->GetAngle() + dt * w);
-    MoveTriggerProxies(*rb);
+    MoveTriggerProxies(*rb, b->GetTransform(), false);
   }
 }
 
@@ -684,13 +705,12 @@ void Physics2DWorld::RefreshListeners(Collider2D& c, GameObject* const (&objects
 // ---- queries ------------------------------------------------------------
 
 Collider2D* Physics2DWorld::QueryFirst(const Vec2& lower, const Vec2& upper, std::uint32_t mask,
-                                       const std::function<bool(b2Fixture&)>& accept,
-                                       std::vector<Collider2D*>* all) {
+                                       const ShapeTest& accept, std::vector<Collider2D*>* all) {
   if (!b2_) return nullptr;
   Collider2D* found = nullptr;
-  std::function<bool(b2Fixture&)> visit = [&](b2Fixture& f) {
+  auto visit = [&](b2Fixture& f, const b2Shape& shape, const b2Transform& xf) {
     Collider2D* c = ColliderOf(&f);
-    if (!c || !InMask(*c, mask) || !accept(f)) return true;
+    if (!c || !InMask(*c, mask) || !accept(f, shape, xf)) return true;
     if (!all) {
       found = c;
       return false;
@@ -699,7 +719,10 @@ Collider2D* Physics2DWorld::QueryFirst(const Vec2& lower, const Vec2& upper, std
     if (!found) found = c;
     return true;
   };
-  QueryAdapter adapter(visit);
+  std::function<bool(b2Fixture&)> inBox2D = [&](b2Fixture& f) {
+    return visit(f, *f.GetShape(), f.GetBody()->GetTransform());
+  };
+  QueryAdapter adapter(inBox2D);
   b2AABB box;
   box.lowerBound = ToB2(lower);
   box.upperBound = ToB2(upper);
@@ -713,7 +736,10 @@ Collider2D* Physics2DWorld::OverlapPoint(const Vec2& point, std::uint32_t layerM
   b2Vec2 p = ToB2(point);
   return QueryFirst(
       point - Vec2(1e-4f), point + Vec2(1e-4f), layerMask,
-      [&](b2Fixture& f) { return f.TestPoint(p); }, nullptr);
+      [&](b2Fixture&, const b2Shape& shape, const b2Transform& xf) {
+        return shape.TestPoint(xf, p);
+      },
+      nullptr);
 }
 
 int Physics2DWorld::OverlapPointAll(const Vec2& point, std::vector<Collider2D*>& out,
@@ -723,21 +749,25 @@ int Physics2DWorld::OverlapPointAll(const Vec2& point, std::vector<Collider2D*>&
   b2Vec2 p = ToB2(point);
   QueryFirst(
       point - Vec2(1e-4f), point + Vec2(1e-4f), layerMask,
-      [&](b2Fixture& f) { return f.TestPoint(p); }, &out);
+      [&](b2Fixture&, const b2Shape& shape, const b2Transform& xf) {
+        return shape.TestPoint(xf, p);
+      },
+      &out);
   return static_cast<int>(out.size());
 }
 
 namespace {
 
-// Distance between a circle and a fixture's shape (0 when they overlap).
-float CircleDistance(b2Fixture& f, const b2Vec2& center, float radius) {
+// Distance between a circle and a shape at `xf` (0 when they overlap).
+float CircleDistance(const b2Shape& shape, const b2Transform& xf, const b2Vec2& center,
+                     float radius) {
   b2CircleShape circle;
   circle.m_radius = radius;
   circle.m_p.SetZero();
   b2DistanceInput in;
-  in.proxyA.Set(f.GetShape(), 0);
+  in.proxyA.Set(&shape, 0);
   in.proxyB.Set(&circle, 0);
-  in.transformA = f.GetBody()->GetTransform();
+  in.transformA = xf;
   in.transformB.Set(center, 0);
   in.useRadii = true;
   b2SimplexCache cache;
@@ -755,7 +785,10 @@ Collider2D* Physics2DWorld::OverlapCircle(const Vec2& center, float radius,
   b2Vec2 c = ToB2(center);
   return QueryFirst(
       center - Vec2(radius), center + Vec2(radius), layerMask,
-      [&](b2Fixture& f) { return CircleDistance(f, c, radius) <= 0.0f; }, nullptr);
+      [&](b2Fixture&, const b2Shape& shape, const b2Transform& xf) {
+        return CircleDistance(shape, xf, c, radius) <= 0.0f;
+      },
+      nullptr);
 }
 
 int Physics2DWorld::OverlapCircleAll(const Vec2& center, float radius,
@@ -765,7 +798,10 @@ int Physics2DWorld::OverlapCircleAll(const Vec2& center, float radius,
   b2Vec2 c = ToB2(center);
   QueryFirst(
       center - Vec2(radius), center + Vec2(radius), layerMask,
-      [&](b2Fixture& f) { return CircleDistance(f, c, radius) <= 0.0f; }, &out);
+      [&](b2Fixture&, const b2Shape& shape, const b2Transform& xf) {
+        return CircleDistance(shape, xf, c, radius) <= 0.0f;
+      },
+      &out);
   return static_cast<int>(out.size());
 }
 
@@ -806,10 +842,11 @@ RaycastHit2D Physics2DWorld::Raycast(const Vec2& origin, const Vec2& direction, 
   input.p1 = ToB2(origin);
   input.p2 = ToB2(origin + dir * distance);
   input.maxFraction = hit.collider ? hit.fraction : 1.0f;
-  triggers_.RayCast(input, [&](b2Fixture& f, const b2RayCastInput& in) {
+  triggers_.RayCast(input, [&](b2Fixture& f, const b2Shape& shape, const b2Transform& xf,
+                               const b2RayCastInput& in) {
     Collider2D* c = ColliderOf(&f);
     b2RayCastOutput out;
-    if (!c || !InMask(*c, layerMask) || !f.RayCast(&out, in, 0)) return in.maxFraction;
+    if (!c || !InMask(*c, layerMask) || !shape.RayCast(&out, in, xf, 0)) return in.maxFraction;
     hit.collider = c;
     hit.point = ToVec(in.p1 + out.fraction * (in.p2 - in.p1));
     hit.normal = ToVec(out.normal);
@@ -842,18 +879,18 @@ RaycastHit2D Physics2DWorld::CircleCast(const Vec2& origin, float radius, const 
   circle.m_p.SetZero();
   QueryFirst(
       lower, upper, layerMask,
-      [&](b2Fixture& f) {
+      [&](b2Fixture& f, const b2Shape& shape, const b2Transform& xf) {
         float fraction = -1;
         Vec2 point{0}, normal{0};
-        if (CircleDistance(f, o, radius) <= 0.0f) {
+        if (CircleDistance(shape, xf, o, radius) <= 0.0f) {
           fraction = 0;
           point = origin;
           normal = dir == Vec2(0) ? Vec2(0) : -dir;
         } else if (distance > 0) {
           b2ShapeCastInput in;
-          in.proxyA.Set(f.GetShape(), 0);
+          in.proxyA.Set(&shape, 0);
           in.proxyB.Set(&circle, 0);
-          in.transformA = f.GetBody()->GetTransform();
+          in.transformA = xf;
           in.transformB.Set(o, 0);
           in.translationB = ToB2(end - origin);
           b2ShapeCastOutput out;

@@ -186,8 +186,8 @@ class Physics2DWorld : public Component, public Simulation {
   // A collider with a body of its own leaves the broad phase while it is a trigger.
   void ApplyLoneMode(Collider2D& collider);
   void AddTriggerProxies(Collider2D& collider);
-  void MoveTriggerProxies(Rigidbody2D& body);
-  void MoveTriggerProxies(const Collider2D& collider);
+  void MoveTriggerProxies(Rigidbody2D& body, const b2Transform& xf, bool reshaped);
+  void MoveTriggerProxies(const Collider2D& collider, bool reshaped);
   void RemoveTriggerProxies(Collider2D& collider);
   // Ends (and reports the end of) the trigger overlaps of a collider, or of
   // every collider of a body, before it goes away, is switched off or
@@ -200,9 +200,11 @@ class Physics2DWorld : public Component, public Simulation {
   void QueueTriggerChanges();
   void WriteBack();
   void Deliver(const Event& event);
+  // Whether a fixture's shape at a pose passes a query's test (the pose and
+  // shape of a trigger fixture are the trigger tree's).
+  using ShapeTest = std::function<bool(b2Fixture&, const b2Shape&, const b2Transform&)>;
   Collider2D* QueryFirst(const Vec2& lower, const Vec2& upper, std::uint32_t mask,
-                         const std::function<bool(b2Fixture&)>& accept,
-                         std::vector<Collider2D*>* all);
+                         const ShapeTest& accept, std::vector<Collider2D*>* all);
 
   std::unique_ptr<b2World> b2_;
   std::unique_ptr<Listener> listener_;

@@ -30,7 +30,16 @@ Rigidbody2D::Rigidbody2D() = default;
 Rigidbody2D::~Rigidbody2D() = default;
 
 b2Body* Rigidbody2D::body() const {
-  return WorldAlive(scene_) ? body_ : nullptr;
+  if (!WorldAlive(scene_)) return nullptr;
+  ApplyPose();
+  velocityMaybeSet_ = true;  // the caller may set it on the Box2D body
+  return body_;
+}
+
+void Rigidbody2D::ApplyPose() const {
+  if (!poseStale_ || !body_) return;
+  poseStale_ = false;
+  body_->SetTransform(gh::ToB2(syncedPosition_), syncedAngle_);
 }
 
 b2Body* Rigidbody2D::EnsureBody() {
@@ -52,6 +61,7 @@ b2Body* Rigidbody2D::EnsureBody() {
   syncedPosition_ = Vec2(p.x, p.y);
   syncedAngle_ = def.angle;
   syncedOnce_ = true;
+  poseStale_ = false;
   ApplySettings();
   return body_;
 }
@@ -89,6 +99,7 @@ void Rigidbody2D::OnEnable() {
   Physics2DWorld* scene = scene_.Get();
   b->SetLinearVelocity(gh::ToB2(pendingVelocity_));
   b->SetAngularVelocity(pendingAngularVelocity_ * math::kDeg2Rad);
+  velocityMaybeSet_ = true;
   scene->AddBody(*this);
   scene->ApplyBodyMode(*this);  // switched on in Box2D, or kept out as a trigger body
 }
@@ -160,7 +171,7 @@ void Rigidbody2D::SetPosition(const Vec2& p) {
   transform().SetPosition(Vec3(p.x, p.y, old.z));
   if (b2Body* b = body()) {
     b->SetTransform(gh::ToB2(p), b->GetAngle());
-    if (triggerMode_) scene_->MoveTriggerProxies(*this);
+    if (triggerMode_) scene_->MoveTriggerProxies(*this, b->GetTransform(), false);
     Vec3 now = transform().position();
     syncedPosition_ = Vec2(now.x, now.y);
   }
@@ -175,7 +186,7 @@ void Rigidbody2D::SetRotation(float degrees) {
   transform().SetEulerZ(degrees);
   if (b2Body* b = body()) {
     b->SetTransform(b->GetPosition(), degrees * math::kDeg2Rad);
-    if (triggerMode_) scene_->MoveTriggerProxies(*this);
+    if (triggerMode_) scene_->MoveTriggerProxies(*this, b->GetTransform(), false);
     syncedAngle_ = ZAngleRadians(transform().rotation());
   }
 }
@@ -187,6 +198,7 @@ Vec2 Rigidbody2D::velocity() const {
 
 void Rigidbody2D::SetVelocity(const Vec2& v) {
   pendingVelocity_ = v;
+  velocityMaybeSet_ = true;
   // Also into a switched-off body: a trigger body is moved by it.
   if (b2Body* b = body()) b->SetLinearVelocity(gh::ToB2(v));
 }
@@ -198,6 +210,7 @@ float Rigidbody2D::angularVelocity() const {
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
   pendingAngularVelocity_ = degreesPerSecond;
+  velocityMaybeSet_ = true;
   if (b2Body* b = body()) b->SetAngularVelocity(degreesPerSecond * math::kDeg2Rad);
 }
 

@@ -69,7 +69,8 @@ class Rigidbody2D : public Component {
   void AddForce(const Vec2& force);
   void AddImpulse(const Vec2& impulse);
 
-  // Null until first enabled, or once the physics world is gone.
+  // Null until first enabled, or once the physics world is gone. A trigger
+  // body's Box2D body is given its pose here when it was left behind.
   b2Body* body() const;
   const std::vector<Collider2D*>& attachedColliders() const { return colliders_; }
 
@@ -84,6 +85,8 @@ class Rigidbody2D : public Component {
   // Creates the body when it does not exist yet (a collider may ask first).
   b2Body* EnsureBody();
   void ApplySettings();
+  // Writes the synced pose into the Box2D body when a sync left it behind.
+  void ApplyPose() const;
   // Applies the fields when they differ from what the body was given.
   void ApplyChangedSettings();
 
@@ -99,20 +102,20 @@ class Rigidbody2D : public Component {
     return {bodyType,       gravityScale,       drag,           angularDrag,
             freezeRotation, collisionDetection, sleepingAllowed};
   }
+  // What the world's sync reads every step comes first, after the editor
+  // fields: a tank of fish syncs thousands of bodies a frame.
   Settings applied_{};
-
-  ObjectRef<Physics2DWorld> scene_;
   b2Body* body_ = nullptr;
-  std::vector<Collider2D*> colliders_;
-  int sceneIndex_ = -1;  // slot in the world's list of enabled bodies
-  Vec2 pendingVelocity_{0};
-  float pendingAngularVelocity_ = 0;
   // Pose last exchanged with the transform (world x, y and z angle).
   Vec2 syncedPosition_{0};
   float syncedAngle_ = 0;
   bool syncedOnce_ = false;
-  bool triggerMode_ = false;         // a trigger body, out of Box2D's broad phase
-  std::vector<int> triggerProxies_;  // its colliders' proxies in the trigger tree
+  mutable bool poseStale_ = false;  // the Box2D body is not yet at the synced pose
+  bool triggerMode_ = false;        // a trigger body, out of Box2D's broad phase
+  bool shapesShallow_ = false;
+  // A trigger body's Box2D velocity may be other than zero (it is read in
+  // the step only while this is set, and cleared when it is zero).
+  mutable bool velocityMaybeSet_ = true;
   bool triggerProxiesStale_ = true;
   // What the colliders' shapes were last checked against (Physics2DWorld::SyncBody).
   std::uint32_t colliderEdits_ = 0;  // colliders attached, detached or resized
@@ -120,7 +123,13 @@ class Rigidbody2D : public Component {
   Vec2 shapesScale_{0};
   std::uint32_t shapesChildChanges_ = 0;
   std::uint64_t shapesLayerChanges_ = 0;
-  bool shapesShallow_ = false;
+  std::vector<Collider2D*> colliders_;
+  std::vector<int> triggerProxies_;  // its colliders' proxies in the trigger tree
+
+  ObjectRef<Physics2DWorld> scene_;
+  int sceneIndex_ = -1;  // slot in the world's list of enabled bodies
+  Vec2 pendingVelocity_{0};
+  float pendingAngularVelocity_ = 0;
 };
 
 }  // namespace gh

@@ -10,13 +10,6 @@ namespace gh {
 
 namespace {
 
-// Box2D's sensors are made of one-child shapes (circle, polygon, edge).
-b2AABB BoxOf(const b2Fixture& fixture) {
-  b2AABB box;
-  fixture.GetShape()->ComputeAABB(&box, fixture.GetBody()->GetTransform(), 0);
-  return box;
-}
-
 // Box2D's default contact filter: groups first, then categories and masks.
 bool ShouldCollide(const b2Filter& a, const b2Filter& b) {
   if (a.groupIndex == b.groupIndex && a.groupIndex != 0) return a.groupIndex > 0;
@@ -29,48 +22,80 @@ bool ByKey(const auto& a, const auto& b) {
 
 }  // namespace
 
+void TriggerTree::ShapeCopy::Set(const b2Shape& shape) {
+  switch (shape.GetType()) {
+    case b2Shape::e_circle:
+      shape_ = static_cast<const b2CircleShape&>(shape);
+      break;
+    case b2Shape::e_polygon:
+      shape_ = static_cast<const b2PolygonShape&>(shape);
+      break;
+    default:  // sensors are made of circles, polygons and edges only
+      shape_ = static_cast<const b2EdgeShape&>(shape);
+      break;
+  }
+}
+
 TriggerTree::TriggerTree() {
   for (auto& tree : trees_) tree.emplace();
 }
 
-int TriggerTree::Add(Collider2D& collider, size_t index, bool moving) {
+int TriggerTree::Add(Collider2D& collider, size_t index, bool moving, const b2Transform& xf) {
   b2Fixture* fixture = collider.fixtures_[index];
-  b2AABB box = BoxOf(*fixture);
+  b2AABB box;
+  fixture->GetShape()->ComputeAABB(&box, xf, 0);
   int tree = moving ? 1 : 0;
-  int id = Id(trees_[tree]->CreateProxy(box, nullptr), tree);
-  if (proxies_.size() <= static_cast<size_t>(id)) proxies_.resize(static_cast<size_t>(id) + 1);
-  ProxyAt(id) = {fixture,
-                 fixture->GetShape(),
-                 fixture->GetBody(),
-                 fixture->GetFilterData(),
-                 collider.InstanceId() << 16 | (index & 0xffffu),
-                 box};
+  int id = 0;
+  if (!freeProxies_.empty()) {
+    id = freeProxies_.back();
+    freeProxies_.pop_back();
+  } else {
+    id = static_cast<int>(proxies_.size());
+    proxies_.emplace_back();
+    shapes_.emplace_back();
+  }
+  Proxy& p = ProxyAt(id);
+  p.node = trees_[tree]->CreateProxy(box, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
+  p.tree = static_cast<std::int16_t>(tree);
+  p.box = box;
+  p.filter = fixture->GetFilterData();
+  p.key = collider.InstanceId() << 16 | (index & 0xffffu);
+  p.fixture = fixture;
+  p.xf = xf;
+  shapes_[static_cast<size_t>(id)].Set(*fixture->GetShape());
   ++proxyCount_;
   return id;
 }
 
-void TriggerTree::Move(int id) {
+void TriggerTree::Move(int id, const b2Transform& xf, bool reshaped) {
   Proxy& p = ProxyAt(id);
+  ShapeCopy& shape = shapes_[static_cast<size_t>(id)];
+  if (reshaped) shape.Set(*p.fixture->GetShape());
+  p.xf = xf;
   b2AABB box;
-  p.shape->ComputeAABB(&box, p.body->GetTransform(), 0);
+  shape.get().ComputeAABB(&box, xf, 0);
   // The way it went, as Box2D's broad phase is told (a fish moves a little
   // each step): the fat box reaches ahead, so it is reinserted less often.
   // A jump (a pooled object placed anew) is no way to go.
   b2Vec2 d = box.GetCenter() - p.box.GetCenter();
   if (d.LengthSquared() > 1.0f) d.SetZero();
-  trees_[id & 1]->MoveProxy(id / 2, box, d);
+  trees_[p.tree]->MoveProxy(p.node, box, d);
   p.box = box;
 }
 
 void TriggerTree::Remove(int id) {
-  trees_[id & 1]->DestroyProxy(id / 2);
-  ProxyAt(id) = {};
+  Proxy& p = ProxyAt(id);
+  trees_[p.tree]->DestroyProxy(p.node);
+  p = {};
+  freeProxies_.push_back(id);
   --proxyCount_;
 }
 
 void TriggerTree::Clear() {
   for (auto& tree : trees_) tree.emplace();
   proxies_.clear();
+  shapes_.clear();
+  freeProxies_.clear();
   proxyCount_ = 0;
   movers_.clear();
   freeSlots_.clear();
@@ -113,8 +138,7 @@ void TriggerTree::Update(std::span<Collider2D* const> movers, std::vector<Change
   for (Collider2D* collider : movers)
     for (size_t i = 0; i < collider->fixtures_.size(); ++i) {
       b2Fixture* f = collider->fixtures_[i];
-      const b2Body* body = f->GetBody();
-      const b2Transform& xf = body->GetTransform();
+      const b2Transform& xf = f->GetBody()->GetTransform();
       b2AABB box;
       f->GetShape()->ComputeAABB(&box, xf, 0);
       found_.clear();
@@ -122,21 +146,21 @@ void TriggerTree::Update(std::span<Collider2D* const> movers, std::vector<Change
         struct Finder {
           TriggerTree* self;
           b2Fixture* f;
-          const b2Body* body;
           const b2Transform* xf;
           const b2Filter* filter;
           b2AABB box;
           int tree = 0;
           bool QueryCallback(int proxy) {
-            const Proxy& p = self->ProxyAt(Id(proxy, tree));
-            // Tight boxes first: the tree's boxes are fat.
-            if (!b2TestOverlap(box, p.box) || p.body == body || !ShouldCollide(*filter, p.filter))
-              return true;
-            if (b2TestOverlap(f->GetShape(), 0, p.shape, 0, *xf, p.body->GetTransform()))
+            size_t slot = self->SlotAt(tree, proxy);
+            const Proxy& p = self->proxies_[slot];
+            // Tight boxes first: the tree's boxes are fat. (A mover's body is
+            // dynamic, a trigger's never: they are never the same body.)
+            if (!b2TestOverlap(box, p.box) || !ShouldCollide(*filter, p.filter)) return true;
+            if (b2TestOverlap(f->GetShape(), 0, &self->shapes_[slot].get(), 0, *xf, p.xf))
               self->found_.push_back({p.key, p.fixture});
             return true;
           }
-        } finder{this, f, body, &xf, &f->GetFilterData(), box};
+        } finder{this, f, &xf, &f->GetFilterData(), box};
         for (; finder.tree < 2; ++finder.tree) trees_[finder.tree]->Query(&finder, box);
       }
       int known = i < collider->moverSlots_.size() ? collider->moverSlots_[i] : -1;

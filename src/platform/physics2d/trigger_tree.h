@@ -16,14 +16,26 @@
 // contacts would have reported, by the same overlap test and the same filter
 // rule, in an order that depends only on the order of the movers and the
 // creation of the colliders, never on addresses.
+//
+// Each proxy keeps what a step reads of its fixture in dense arrays, indexed
+// by a slot of its own (tree nodes name it in their user data): the tight
+// box, the filter and the body's pose in one 64-byte record, a copy of the
+// shape beside it. A tank of fish moves and tests thousands of proxies per
+// step; reading the fixture, its shape and its Box2D body instead would cost
+// a cache miss each, and the bodies of swimming fish are not even written
+// (see Physics2DWorld::SyncBody).
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
+#include <box2d/b2_circle_shape.h>
 #include <box2d/b2_dynamic_tree.h>
+#include <box2d/b2_edge_shape.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
 
 #include "platform/engine/object.h"
 
@@ -44,13 +56,13 @@ class TriggerTree {
     b2Fixture* trigger;
   };
 
-  // A proxy for fixture `index` of a trigger collider, at its body's pose.
+  // A proxy for fixture `index` of a trigger collider, at the pose `xf`.
   // Static ones (a lone collider, a static body) go into a tree of their own:
   // large still shapes (a screen-sized zone) would make every query of the
   // moving ones walk down through their huge boxes.
-  int Add(Collider2D& collider, size_t index, bool moving);
-  // After the fixture's body moved or its shape changed.
-  void Move(int proxy);
+  int Add(Collider2D& collider, size_t index, bool moving, const b2Transform& xf);
+  // After the fixture's body moved to `xf`; `reshaped`: its shape changed too.
+  void Move(int proxy, const b2Transform& xf, bool reshaped);
   void Remove(int proxy);
   // After the fixture's filter changed.
   void SetFilter(int proxy, const b2Filter& filter) { ProxyAt(proxy).filter = filter; }
@@ -69,8 +81,9 @@ class TriggerTree {
   void EndTriggerOverlaps(const b2Fixture& trigger, std::vector<Change>& changes);
   void EndTriggerOverlaps(const b2Body& body, std::vector<Change>& changes);
 
-  // Calls visit(b2Fixture&) for each trigger fixture whose proxy box meets
-  // the box, until it answers false.
+  // Calls visit(b2Fixture&, const b2Shape&, const b2Transform&) for each
+  // trigger fixture whose proxy box meets the box, with its shape and pose as
+  // the tree has them, until it answers false.
   template <class F>
   void Query(const b2AABB& box, F&& visit) const {
     struct Adapter {
@@ -79,15 +92,18 @@ class TriggerTree {
       int tree = 0;
       bool proceed = true;
       bool QueryCallback(int proxy) {
-        proceed = (*f)(*self->proxies_[static_cast<size_t>(Id(proxy, tree))].fixture);
+        size_t slot = self->SlotAt(tree, proxy);
+        proceed =
+            (*f)(*self->proxies_[slot].fixture, self->shapes_[slot].get(), self->proxies_[slot].xf);
         return proceed;
       }
     } adapter{this, &visit};
     for (; adapter.tree < 2 && adapter.proceed; ++adapter.tree)
       trees_[adapter.tree]->Query(&adapter, box);
   }
-  // Calls hit(b2Fixture&, const b2RayCastInput&) for each trigger fixture
-  // whose proxy box meets the ray; hit answers the new maximum fraction.
+  // Calls hit(b2Fixture&, const b2Shape&, const b2Transform&,
+  // const b2RayCastInput&) for each trigger fixture whose proxy box meets the
+  // ray; hit answers the new maximum fraction.
   template <class F>
   void RayCast(const b2RayCastInput& input, F&& hit) const {
     struct Adapter {
@@ -96,7 +112,9 @@ class TriggerTree {
       int tree = 0;
       float maxFraction = 1;
       float RayCastCallback(const b2RayCastInput& in, int proxy) {
-        float value = (*f)(*self->proxies_[static_cast<size_t>(Id(proxy, tree))].fixture, in);
+        size_t slot = self->SlotAt(tree, proxy);
+        const Proxy& p = self->proxies_[slot];
+        float value = (*f)(*p.fixture, self->shapes_[slot].get(), p.xf, in);
         if (value > 0 && value < maxFraction) maxFraction = value;
         return value;
       }
@@ -113,14 +131,28 @@ class TriggerTree {
   int proxyCount() const { return proxyCount_; }
 
  private:
-  struct Proxy {
-    b2Fixture* fixture = nullptr;
-    const b2Shape* shape = nullptr;  // the fixture's, kept here: a move reads no fixture
-    const b2Body* body = nullptr;
-    b2Filter filter;        // the fixture's, kept here too (SetFilter)
-    std::uint64_t key = 0;  // collider creation number, fixture index
-    b2AABB box;             // tight box at the last move
+  // A copy of a sensor's shape (Box2D's sensors are one-child shapes).
+  class ShapeCopy {
+   public:
+    void Set(const b2Shape& shape);
+    const b2Shape& get() const {
+      return std::visit([](const auto& s) -> const b2Shape& { return s; }, shape_);
+    }
+
+   private:
+    std::variant<b2CircleShape, b2PolygonShape, b2EdgeShape> shape_;
   };
+  // What an update reads of a candidate comes first: box, filter.
+  struct alignas(64) Proxy {
+    b2AABB box;       // tight box at the last move
+    b2Filter filter;  // the fixture's (SetFilter)
+    int node = -1;    // in trees_[tree]
+    std::int16_t tree = 0;
+    std::uint64_t key = 0;         // collider creation number, fixture index
+    b2Fixture* fixture = nullptr;  // null: a free slot
+    b2Transform xf;                // the body's pose at the last move
+  };
+  static_assert(sizeof(Proxy) == 64);
   struct Entry {
     std::uint64_t key;
     b2Fixture* trigger;
@@ -132,16 +164,19 @@ class TriggerTree {
     std::uint32_t seen = 0;        // stamp of the last update that found it
     std::vector<Entry> entries;    // overlapped trigger fixtures, sorted by key
   };
-  // Proxy ids of both trees in one numbering: tree-local id * 2 + tree.
-  static int Id(int local, int tree) { return local * 2 + tree; }
-  Proxy& ProxyAt(int id) { return proxies_[static_cast<size_t>(id)]; }
+  Proxy& ProxyAt(int slot) { return proxies_[static_cast<size_t>(slot)]; }
+  size_t SlotAt(int tree, int node) const {
+    return static_cast<size_t>(reinterpret_cast<std::intptr_t>(trees_[tree]->GetUserData(node)));
+  }
   int SlotOf(Collider2D& collider, size_t index);
   void FreeSlot(Mover& mover, std::vector<Change>& changes);
   template <class Gone>
   void EndTriggersWhere(Gone gone, std::vector<Change>& changes);
 
   std::optional<b2DynamicTree> trees_[2];  // static, moving; remade by Clear
-  std::vector<Proxy> proxies_;             // by proxy id
+  std::vector<Proxy> proxies_;             // by slot
+  std::vector<ShapeCopy> shapes_;          // by slot
+  std::vector<int> freeProxies_;           // slots
   int proxyCount_ = 0;
   std::vector<Mover> movers_;
   std::vector<int> freeSlots_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 
 #include "platform/engine/world.h"
@@ -312,6 +313,52 @@ TEST(Physics2D, TriggerBodiesChangeKindAndMoveByVelocity) {
   Advance(world, 0.05);
   EXPECT_EQ(rec.log, (std::vector<std::string>{"tenter gate", "texit gate", "enter gate",
                                                "exit gate", "tenter gate"}));
+}
+
+// A trigger body swims by its transform while its Box2D body is switched off:
+// every reader (its body's pose, queries, bounds, a change of kind) finds it
+// where the transform put it at the last step, never where it started.
+TEST(Physics2D, ATriggerBodyMovedByItsTransformIsFoundWhereItIs) {
+  World world;
+  auto& physics = Physics2DWorld::Of(world);
+  physics.autoSyncTransforms = false;  // readers see the step's poses only
+  GameObject& fish = Sensor(world, "fish", {0, 0}, {2, 0.5f});
+  auto* rb = fish.GetComponent<Rigidbody2D>();
+  auto* box = fish.GetComponent<BoxCollider2D>();
+  Advance(world, kFrame);
+  for (int i = 1; i <= 3; ++i) {  // a few frames along its way
+    fish.transform().SetPositionAndRotation(
+        Vec3(2.0f * static_cast<float>(i), 1, 0),
+        math::WithEulerZ(math::kIdentity, 30.0f * static_cast<float>(i)));
+    Advance(world, kFrame);
+  }
+  const Vec2 at(6, 1);  // turned 90 degrees: 0.5 wide, 2 tall
+  EXPECT_NEAR(rb->position().x, at.x, 1e-5f);
+  EXPECT_NEAR(rb->position().y, at.y, 1e-5f);
+  EXPECT_NEAR(rb->rotation(), 90, 1e-3f);
+  EXPECT_NEAR(rb->body()->GetPosition().x, at.x, 1e-5f);
+  Bounds2D b = box->bounds();
+  EXPECT_NEAR(b.min.y, at.y - 1, 0.02f);  // a polygon has a skin of 0.01
+  EXPECT_NEAR(b.max.x, at.x + 0.25f, 0.02f);
+  EXPECT_TRUE(box->OverlapPoint(at + Vec2(0, 0.9f)));
+  EXPECT_FALSE(box->OverlapPoint(at + Vec2(0.9f, 0)));
+  EXPECT_EQ(physics.OverlapPoint(at + Vec2(0, 0.9f)), box);
+  EXPECT_EQ(physics.OverlapPoint({0, 0}), nullptr);
+  EXPECT_EQ(physics.OverlapCircle(at + Vec2(0, 1.2f), 0.3f), box);
+  RaycastHit2D hit = physics.Raycast(at - Vec2(5, 0), {1, 0});
+  EXPECT_EQ(hit.collider, box);
+  EXPECT_NEAR(hit.point.x, at.x - 0.25f, 1e-4f);
+  EXPECT_EQ(physics.CircleCast(at - Vec2(0, 5), 0.1f, {0, 1}, 10).collider, box);
+
+  // Made solid, it enters Box2D where it is: a ball resting there meets it.
+  GameObject& ball = Ball(world, "ball", at + Vec2(0, 0.9f), 0.2f);
+  auto& rec = ball.AddComponent<Recorder>();
+  Advance(world, kFrame);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"tenter fish"}));
+  box->SetTrigger(false);
+  Advance(world, kFrame);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"tenter fish", "texit fish", "enter fish"}));
+  EXPECT_NEAR(rb->body()->GetPosition().x, at.x, 1e-5f);
 }
 
 // A trigger collider without a rigid body (a zone) is kept out of the broad
