@@ -101,18 +101,20 @@ class FishScript : public InjectableScriptOf<IFish, Fishes::FishDefault> {
  private:
   static inline gh::ObjectRef<FishScript> lockedFish_;
 
+  // What every frame's swim reads comes first, next to the delegate: a tank
+  // of thousands of fish reads few cache lines of each.
+  SharedFishPath _paths;
+  Transilations::ITranslation* _translation = nullptr;  // stateless, shared
+  int _pathIndex = 0;
+  float _pathMoveTime = 0;
+  float _lifeTime = std::numeric_limits<float>::max();
+  float _lifeDuration = 0;
+  float _speedScale = 1;
+  float _passTime = 0;
+  int _zOrder = 0;
   std::optional<std::vector<gh::Transform*>> _fishModel;
   gh::Rigidbody2D* _rigidbody = nullptr;
   bool _rigidbodyLooked = false;
-  SharedFishPath _paths;
-  int _pathIndex = 0;
-  float _pathMoveTime = 0;
-  Transilations::ITranslation* _translation = nullptr;  // stateless, shared
-  float _lifeTime = std::numeric_limits<float>::max();
-  float _lifeDuration = 0;
-  float _passTime = 0;
-  float _speedScale = 1;
-  int _zOrder = 0;
   std::vector<gh::Collider2D*> _collider2Ds;
   std::map<std::string, gh::Transform*> _markTransforms;
   gh::Color _color;

@@ -58,12 +58,13 @@ class Component : public Object {
   void RunEnable();
   void RunDisable();
 
+  // The owner and the flags that every per-frame pass reads come first.
   GameObject* owner_ = nullptr;
-  std::string typeName_;
   bool enabled_ = true;
   bool awoken_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;
+  std::string typeName_;
 };
 
 class Behaviour : public Component {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/prefetch.h"
 #include "platform/math/math.h"
 
 namespace gh {
@@ -85,6 +86,12 @@ class Transform {
   void LookAt(const Vec3& worldPosition, const Vec3& worldUp = math::kUp);
 
   Transform* parent() const { return parent_; }
+  // Asks for what a move and a read of the world pose touch (see prefetch.h).
+  void PrefetchPose() const {
+    const char* end = reinterpret_cast<const char*>(&world_.scale + 1);
+    for (auto* p = reinterpret_cast<const char*>(this); p < end; p += 64) Prefetch(p);
+    Prefetch(end - 1);
+  }
   // Re-parents; with worldPositionStays the world pose is kept, else the local one.
   void SetParent(Transform* parent, bool worldPositionStays = true);
   const std::vector<Transform*>& children() const { return children_; }
@@ -143,6 +150,7 @@ class Transform {
   // drawing reading the world pose): thousands of fish touch few cache lines.
   GameObject* owner_;
   Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
   mutable bool worldDirty_ = true;
   // Every child is dirty (cleared when one computes its pose): marking needs
   // not visit them.
@@ -156,7 +164,6 @@ class Transform {
   Quat localRotation_ = math::kIdentity;
   Vec3 localScale_{1};
   mutable WorldPose world_;
-  std::vector<Transform*> children_;
 };
 
 }  // namespace gh

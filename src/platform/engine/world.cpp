@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/engine/prefetch.h"
 #include "platform/engine/template_instantiator.h"
 #include "platform/engine/walk_stack.h"
 
@@ -66,6 +67,14 @@ void World::ForEachBehaviour(int hook, F&& f) {
                                                              : 2];
   size_t count = list.size();  // added during the pass: next frame
   for (size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count)
+      if (const Behaviour* ahead = list[i + kPrefetchAhead]) {
+        Prefetch(ahead);  // its class's hooks
+        Prefetch(&ahead->owner_);
+      }
+    if (i + kPrefetchAhead / 2 < count)
+      if (const Behaviour* ahead = list[i + kPrefetchAhead / 2]; ahead && ahead->owner_)
+        Prefetch(&ahead->owner_->hierarchyActive_);
     Behaviour* b = list[i];
     if (b && b->isActiveAndEnabled()) f(*b);
   }

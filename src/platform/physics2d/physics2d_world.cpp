@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/prefetch.h"
 #include "platform/log/logger.h"
 #include "platform/physics2d/collider2d.h"
 #include "platform/physics2d/physics2d_math.h"
@@ -352,6 +353,9 @@ void Physics2DWorld::SyncAll(bool sortBodies) {
   std::uint64_t version = bodiesVersion_;
   if (sortBodies) dynamic_.clear(), movingTriggers_.clear();
   for (size_t i = 0; i < bodies_.size(); ++i) {
+    if (i + kPrefetchAhead < bodies_.size()) bodies_[i + kPrefetchAhead]->PrefetchSyncState();
+    if (i + kPrefetchAhead / 2 < bodies_.size())
+      bodies_[i + kPrefetchAhead / 2]->transform().PrefetchPose();
     Rigidbody2D& rb = *bodies_[i];
     SyncBody(rb);
     if (sortBodies) SortBody(rb);

@@ -21,6 +21,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "platform/engine/prefetch.h"
 #include "platform/math/math.h"
 
 class b2Body;
@@ -68,6 +69,13 @@ class Rigidbody2D : public Component {
   void WakeUp();
   void AddForce(const Vec2& force);
   void AddImpulse(const Vec2& impulse);
+
+  // Asks for what the world's sync reads of it (see prefetch.h).
+  void PrefetchSyncState() const {
+    const char* end = reinterpret_cast<const char*>(&shapesLayerChanges_ + 1);
+    for (auto* p = reinterpret_cast<const char*>(this); p < end; p += 64) Prefetch(p);
+    Prefetch(end - 1);
+  }
 
   // Null until first enabled, or once the physics world is gone. A trigger
   // body's Box2D body is given its pose here when it was left behind.
