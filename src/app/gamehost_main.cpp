@@ -17,7 +17,7 @@
 #include "app/patch_command.h"
 #include "app/runner.h"
 #include "platform/log/logger.h"
-#include "scripting/registry/api_reference.h"
+#include "startup/host_setup.h"
 
 #ifndef GAMEHOST_SAMPLE_PATCH
 #define GAMEHOST_SAMPLE_PATCH "examples/patch"

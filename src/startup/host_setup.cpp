@@ -7,12 +7,14 @@
 #include "platform/audio/audio_components.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/component_registry.h"
+#include "platform/engine/world.h"
 #include "platform/lua/bind.h"
 #include "platform/lua/state.h"
 #include "platform/physics2d/physics2d_components.h"
 #include "platform/physics3d/physics_components.h"
 #include "platform/render/render_components.h"
 #include "platform/render/sprite_renderer.h"
+#include "scripting/registry/api_reference.h"
 #include "scripting/registry/lua_binder.h"
 #include "startup/lua_startup.h"
 #include "startup/start_view.h"
@@ -39,6 +41,15 @@ void BindHostLua(gh::lua::State& state) {
   LuaBinder::Bind(state);
   gh::lua::Binder b(state);
   RegisterGameLanguageLua(b);
+}
+
+std::string HostApiReference() {
+  gh::World world;
+  gh::lua::State state;
+  lua_pushlightuserdata(state.L(), &world);
+  lua_setfield(state.L(), LUA_REGISTRYINDEX, "gamehost.world");
+  BindHostLua(state);
+  return RenderApiReference(state.context());
 }
 
 }  // namespace Game

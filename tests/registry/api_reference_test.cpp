@@ -12,7 +12,7 @@
 #include "platform/lua/context.h"
 #include "platform/lua/state.h"
 #include "scripting/registry/api_reference.h"
-#include "scripting/registry/lua_binder.h"
+#include "startup/host_setup.h"
 
 namespace Game {
 namespace {
@@ -31,13 +31,14 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The host's binding in a state of its own, as the runner binds it.
+// The host's whole binding (start-up classes too) in a state of its own, as
+// the runner binds it.
 class HostBinding : public ::testing::Test {
  protected:
   HostBinding() {
     lua_pushlightuserdata(state_.L(), &world_);
     lua_setfield(state_.L(), LUA_REGISTRYINDEX, "gamehost.world");
-    LuaBinder::Bind(state_);
+    BindHostLua(state_);
   }
   const gh::lua::Catalogue& catalogue() const { return state_.context().catalogue(); }
 
@@ -51,6 +52,8 @@ TEST(ApiReference, CommittedReferenceMatchesTheBindings) {
   const std::string build = binaryDir ? binaryDir : "build";
   const std::string committed = ReadFile(source + "/docs/lua-api.md");
   const std::string generated = HostApiReference();
+  // The start-up classes are bound after the binder's own: the reference has them too.
+  EXPECT_NE(generated.find("`Game.GameLanguage`"), std::string::npos);
   if (committed == generated) return;
 
   std::vector<std::string> a = Lines(committed), b = Lines(generated);

@@ -10,7 +10,7 @@
 #include "platform/engine/world.h"
 #include "platform/lua/context.h"
 #include "platform/lua/lua_fixture.h"
-#include "scripting/registry/lua_binder.h"
+#include "startup/host_setup.h"
 
 namespace Game {
 namespace {
@@ -24,7 +24,7 @@ class RegistryContents : public gh::lua::testing::LuaTest {
   RegistryContents() {
     lua_pushlightuserdata(L, &world_);
     lua_setfield(L, LUA_REGISTRYINDEX, "gamehost.world");
-    LuaBinder::Bind(state_);
+    BindHostLua(state_);
   }
   gh::World world_;
 };
@@ -91,6 +91,9 @@ TEST_F(RegistryContents, EveryClassAndMemberOfTheRegistryIsBound) {
        "",
        {"DispatchUIEvent", "DispatchGlobalEvent", "DispatchGlobalAction", "AddGlobalEventListener",
         "RemoveGlobalEventListener"}},
+      {"Game.GameLanguage",
+       "",
+       {"GetCurrentLanguageFlag", "Get", "CurrentLanguage rw", "IsRightToLeft r"}},
       {"Game.FruitMachineHelper",
        "",
        {"New", "SlotsListItemRunning rw", "RandomArea rw", "ListItemRenderer r"}},
@@ -153,6 +156,39 @@ TEST_F(RegistryContents, EveryClassAndMemberOfTheRegistryIsBound) {
        "Game.InjectableScript",
        {"DelegateTypeName rw"}},
       {"Game.InjectableScript", "Engine.Behaviour", {"CallLua", "SetLuaPeer"}},
+      // The engine's and the UI toolkit's classes that have bases or are easy to miss.
+      {"Engine.Texture",
+       "",
+       {"name r", "width r", "height r", "filterMode rw", "wrapMode rw", "wrapModeU rw",
+        "wrapModeV rw", "anisoLevel rw"}},
+      {"Engine.Texture2D",
+       "Engine.Texture",
+       {"New", "name rw", "format r", "GetPixel", "SetPixel", "GetPixels", "SetPixels",
+        "GetPixelBilinear", "GetRawTextureData", "LoadRawTextureData", "Apply", "Reinitialize"}},
+      {"Engine.RenderTexture",
+       "Engine.Texture",
+       {"New", "GetTemporary", "ReleaseTemporary", "Create", "Release", "IsCreated", "depth r"}},
+      {"Engine.Shader", "", {"Find", "name r", "isSupported r"}},
+      {"Engine.Material", "", {"New", "shader rw", "mainTexture rw"}},
+      {"Engine.TrackedReference", "", {}},
+      {"Engine.AnimationState",
+       "Engine.TrackedReference",
+       {"name r", "time rw", "normalizedTime rw", "speed rw", "length r", "weight rw", "enabled rw",
+        "wrapMode rw"}},
+      {"Engine.Animation",
+       "Engine.Behaviour",
+       {"Play", "Stop", "CrossFade", "Blend", "Rewind", "IsPlaying", "GetState", "AddClip",
+        "GetClipCount", "isPlaying r", "clip rw", "wrapMode rw"}},
+      {"Engine.Animator",
+       "Engine.Behaviour",
+       {"Play", "CrossFade", "CrossFadeInFixedTime", "SetTrigger", "ResetTrigger", "SetBool",
+        "GetBool", "SetFloat", "GetFloat", "SetInteger", "GetInteger",
+        "GetCurrentAnimatorStateInfo", "GetNextAnimatorStateInfo", "IsInTransition", "speed rw"}},
+      {"Engine.Resources",
+       "",
+       {"Load", "LoadAll", "LoadAsync", "UnloadAsset", "UnloadUnusedAssets"}},
+      {"Engine.ResourceRequest", "Engine.AsyncOperation", {"asset r"}},
+      {"UI.Utils.HtmlButton", "", {"CLICK_EVENT =", "resource rw", "Create"}},
       {"Game.Billiards.BilliardsGame",
        "Game.InjectableScript_Game_Billiards_IBilliardsGame_Game_Billiards_BilliardsGameDefault",
        {"CreateBilliardsGame", "Instance r", "ResetGame", "HitBall", "AddBallState"}},

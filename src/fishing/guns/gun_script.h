@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/animation.h"
 #include "platform/math/math.h"
 #include "scripting/injectable_script.h"
 
@@ -51,7 +52,7 @@ class GunScript : public InjectableScriptOf<IGun, Guns::GunDefault> {
   void PushLuaSelf(lua_State* L) const override { PushSelfObject(L); }
 
   // The gun model's animation component (played by the scripts, not the host).
-  gh::Component* Animation = nullptr;
+  gh::Animation* Animation = nullptr;
   // Distance of the muzzle from the gun's centre at world scale 1.
   float FireRadius = 0;
 

@@ -3,7 +3,8 @@
 //   lua_application.cpp   Application, Time, Screen, Debug
 //   lua_scene.cpp         GameObject, Component, Behaviour, Transform, Space
 //   lua_engine_types.cpp  Rect, RectOffset, LogType, AsyncOperation, SystemInfo,
-//                         SystemLanguage, RuntimePlatform, Animation, Animator
+//                         SystemLanguage, RuntimePlatform, TrackedReference,
+//                         Animation (clips and their states), Animator
 //                         (and System.IAsyncResult)
 //   lua_routine.cpp       Routine (script routines and their waits)
 // Both find the scene of their state through the registry slot

@@ -8,7 +8,11 @@
 //   if t == Engine.LogType.Warning then ... end
 //   print(Engine.SystemInfo.deviceModel, Engine.SystemInfo.systemMemorySize)
 //   if Engine.Application.systemLanguage == Engine.SystemLanguage.ChineseSimplified then ... end
+//   anim:CrossFade("fire", 0.1); local s = anim:GetState("fire"); print(s.normalizedTime)
+//   animator:Play("Open"); print(animator:GetCurrentAnimatorStateInfo(0):IsName("Open"))
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/device/system_info.h"
@@ -21,6 +25,131 @@
 #include "platform/lua/bind.h"
 
 namespace gh {
+namespace {
+
+// An animator has one layer: 0 (or -1, "any") names it.
+void CheckLayer(std::optional<int> layer) {
+  if (layer && *layer != 0 && *layer != -1)
+    throw std::out_of_range("Invalid Layer Index '" + std::to_string(*layer) + "'");
+}
+
+void BindAnimation(const lua::ModuleBuilder& engine) {
+  engine.Enum<WrapMode>("WrapMode", {{"Default", WrapMode::Default},
+                                     {"Once", WrapMode::Once},
+                                     {"Loop", WrapMode::Loop},
+                                     {"PingPong", WrapMode::PingPong},
+                                     {"ClampForever", WrapMode::ClampForever}});
+  engine.Enum<PlayMode>(
+      "PlayMode", {{"StopSameLayer", PlayMode::StopSameLayer}, {"StopAll", PlayMode::StopAll}});
+  engine.Class<TrackedReference>("TrackedReference");
+  engine.Class<AnimationClip>("AnimationClip")
+      .Constructor<>()
+      .Property("name", &AnimationClip::name, &AnimationClip::name)
+      .Property("length", &AnimationClip::length, &AnimationClip::length)
+      .Property("frameRate", &AnimationClip::frameRate, &AnimationClip::frameRate)
+      .Property("wrapMode", &AnimationClip::wrapMode, &AnimationClip::wrapMode);
+  engine.Class<AnimationState, TrackedReference>("AnimationState")
+      .Property("name", &AnimationState::name)
+      .Property("clip", &AnimationState::clip)
+      .Property("length", &AnimationState::length)
+      .Property("time", &AnimationState::time, &AnimationState::time)
+      .Property("normalizedTime", &AnimationState::normalizedTime,
+                &AnimationState::SetNormalizedTime)
+      .Property("speed", &AnimationState::speed, &AnimationState::speed)
+      .Property("weight", &AnimationState::weight, &AnimationState::weight)
+      .Property("enabled", &AnimationState::enabled, &AnimationState::enabled)
+      .Property("layer", &AnimationState::layer, &AnimationState::layer)
+      .Property("wrapMode", &AnimationState::wrapMode, &AnimationState::wrapMode);
+  using Name = std::optional<std::string>;
+  engine.Class<Animation, Behaviour>("Animation")
+      .Function("Play",
+                [](Animation& a, Name clip, std::optional<PlayMode> mode) {
+                  return a.Play(clip.value_or(""), mode.value_or(PlayMode::StopSameLayer));
+                })
+      .Function("CrossFade",
+                [](Animation& a, const std::string& clip, std::optional<float> fade,
+                   std::optional<PlayMode> mode) {
+                  return a.CrossFade(clip, fade.value_or(0.3f),
+                                     mode.value_or(PlayMode::StopSameLayer));
+                })
+      .Function("Blend",
+                [](Animation& a, const std::string& clip, std::optional<float> weight,
+                   std::optional<float> fade) {
+                  return a.Blend(clip, weight.value_or(1), fade.value_or(0.3f));
+                })
+      .Function("Stop", [](Animation& a, Name clip) { a.Stop(clip.value_or("")); })
+      .Function("Rewind", [](Animation& a, Name clip) { a.Rewind(clip.value_or("")); })
+      .Function("IsPlaying", &Animation::IsPlaying)
+      .Function("GetState", &Animation::GetState)
+      .Function("GetClip", &Animation::GetClip)
+      .Function("AddClip", &Animation::AddClip)
+      .Function("RemoveClip", &Animation::RemoveClip)
+      .Function("GetClipCount", &Animation::GetClipCount)
+      .Property("isPlaying", &Animation::isPlaying)
+      .Property("clip", &Animation::clip, &Animation::clip)
+      .Property("playAutomatically", &Animation::playAutomatically, &Animation::playAutomatically)
+      .Property("wrapMode", &Animation::wrapMode, &Animation::SetWrapMode);
+
+  using Info = std::shared_ptr<AnimatorStateInfo>;
+  engine.Class<AnimatorStateInfo>("AnimatorStateInfo")
+      .Function("IsName", &AnimatorStateInfo::IsName)
+      .Property("normalizedTime", &AnimatorStateInfo::normalizedTime)
+      .Property("length", &AnimatorStateInfo::length)
+      .Property("speed", &AnimatorStateInfo::speed)
+      .Property("loop", &AnimatorStateInfo::loop);
+  engine.Class<Animator, Behaviour>("Animator")
+      .Property("speed", &Animator::speed, &Animator::speed)
+      .Property("layerCount", [](const Animator&) { return 1; })
+      .Function("SetFloat", &Animator::SetFloat)
+      .Function("GetFloat", &Animator::GetFloat)
+      .Function("SetInteger", &Animator::SetInteger)
+      .Function("GetInteger", &Animator::GetInteger)
+      .Function("SetBool", &Animator::SetBool)
+      .Function("GetBool", &Animator::GetBool)
+      .Function("SetTrigger", &Animator::SetTrigger)
+      .Function("ResetTrigger", &Animator::ResetTrigger)
+      .Function("HasState",
+                [](const Animator& a, int layer, const std::string& state) {
+                  CheckLayer(layer);
+                  return a.HasState(state);
+                })
+      .Function("Play",
+                [](Animator& a, const std::string& state, std::optional<int> layer,
+                   std::optional<float> normalizedTime) {
+                  CheckLayer(layer);
+                  return a.Play(state, normalizedTime.value_or(0));
+                })
+      .Function("CrossFade",
+                [](Animator& a, const std::string& state, float duration, std::optional<int> layer,
+                   std::optional<float> normalizedTime) {
+                  CheckLayer(layer);
+                  return a.CrossFade(state, duration, false, normalizedTime.value_or(0));
+                })
+      .Function("CrossFadeInFixedTime",
+                [](Animator& a, const std::string& state, float seconds, std::optional<int> layer,
+                   std::optional<float> normalizedTime) {
+                  CheckLayer(layer);
+                  return a.CrossFade(state, seconds, true, normalizedTime.value_or(0));
+                })
+      .Function("GetCurrentAnimatorStateInfo",
+                [](const Animator& a, int layer) -> Info {
+                  CheckLayer(layer);
+                  return std::make_shared<AnimatorStateInfo>(a.GetCurrentAnimatorStateInfo());
+                })
+      .Function("GetNextAnimatorStateInfo",
+                [](const Animator& a, int layer) -> Info {
+                  CheckLayer(layer);
+                  return std::make_shared<AnimatorStateInfo>(a.GetNextAnimatorStateInfo());
+                })
+      .Function("IsInTransition",
+                [](const Animator& a, int layer) {
+                  CheckLayer(layer);
+                  return a.IsInTransition();
+                })
+      .Function("Rebind", &Animator::Rebind);
+}
+
+}  // namespace
 
 void RegisterEngineTypesLua(lua::Binder& b) {
   lua::ModuleBuilder engine = b.Module("Engine");
@@ -109,26 +238,7 @@ void RegisterEngineTypesLua(lua::Binder& b) {
                                                  {"Unknown", L::Unknown}});
   engine.Enum<RuntimePlatform>("RuntimePlatform", SystemInfo::PlatformNames());
 
-  engine.Class<Animation, Behaviour>("Animation")
-      .Function("Play", [](Animation& a,
-                           std::optional<std::string> clip) { return a.Play(clip.value_or("")); })
-      .Function("Stop",
-                [](Animation& a, std::optional<std::string> clip) { a.Stop(clip.value_or("")); })
-      .Function("IsPlaying", &Animation::IsPlaying)
-      .Property("isPlaying", &Animation::isPlaying)
-      .Property("clip", &Animation::clip, &Animation::clip)
-      .Property("playAutomatically", &Animation::playAutomatically, &Animation::playAutomatically);
-  engine.Class<Animator, Behaviour>("Animator")
-      .Property("speed", &Animator::speed, &Animator::speed)
-      .Function("SetFloat", &Animator::SetFloat)
-      .Function("GetFloat", &Animator::GetFloat)
-      .Function("SetInteger", &Animator::SetInteger)
-      .Function("GetInteger", &Animator::GetInteger)
-      .Function("SetBool", &Animator::SetBool)
-      .Function("GetBool", &Animator::GetBool)
-      .Function("SetTrigger", &Animator::SetTrigger)
-      .Function("ResetTrigger", &Animator::ResetTrigger)
-      .Function("Play", &Animator::Play);
+  BindAnimation(engine);
 
   b.Module("System")
       .Class<AsyncResult>("IAsyncResult")

@@ -1,6 +1,6 @@
 // Lua bindings of the render model, module "Engine": cameras and their clear
-// flags, renderers (sprite and mesh), materials, mesh filters and meshes,
-// render textures.
+// flags, renderers (sprite and mesh), shaders, materials, mesh filters and
+// meshes, textures (Texture2D made by scripts, render textures).
 //
 //   local cam = Engine.Camera.main
 //   cam.clearFlags = Engine.CameraClearFlags.SolidColor
@@ -11,9 +11,15 @@
 //   sprite.color = {r = 1, g = 1, b = 1, a = 0.5}; sprite.sortingOrder = 3
 //   sprite.material:SetFloat("_Blur", 2)                        -- the renderer's own copy
 //   local rt = Engine.RenderTexture.GetTemporary(512, 512); cam.targetTexture = rt
+//   mat.shader = Engine.Shader.Find("Unlit/Texture")            -- one object per name
+//   local tex = Engine.Texture2D.New(4, 4); tex:SetPixel(0, 0, {r = 1, g = 0, b = 0, a = 1});
+//   tex:Apply()
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/engine/lua_engine.h"
 #include "platform/engine/lua_rect.h"
@@ -27,7 +33,10 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
+#include "platform/render/shader.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/render/texture.h"
+#include "platform/render/texture2d.h"
 
 namespace gh {
 namespace {
@@ -69,14 +78,23 @@ void BindRenderers(const lua::ModuleBuilder& engine) {
       .Property("mesh", &MeshFilter::mesh, &MeshFilter::SetMesh);
 }
 
-void BindMaterialsAndTextures(const lua::ModuleBuilder& engine, World* w) {
-  // Shaders are known by name: materials hold the name (mat.shader = Shader.Find("Unlit/Color")).
-  engine.StaticClass("Shader").Function("Find", [](std::string name) { return name; });
+void BindShadersAndMaterials(const lua::ModuleBuilder& engine,
+                             const std::shared_ptr<ShaderLibrary>& shaders) {
+  // One object per name, so shaders compare with ==; any name is found (the
+  // host compiles no shaders), "" gives nil.
+  engine.Class<Shader>("Shader")
+      .Function("Find", [shaders](std::string_view name) { return shaders->Find(name); })
+      .Property("name", &Shader::name)
+      .Property("isSupported", [](const Shader&) { return true; })
+      .Property("maximumLOD", &Shader::maximumLOD, &Shader::maximumLOD);
   engine.Class<Material>("Material")
       .Constructor<std::string>()
+      .Constructor<const Shader&>()
       .Constructor<const Material&>()
       .Property("name", &Material::name, &Material::SetName)
-      .Property("shader", &Material::shader, &Material::SetShader)
+      .Property(
+          "shader", [shaders](const Material& m) { return shaders->Find(m.shader()); },
+          [](Material& m, const Shader& shader) { m.SetShader(shader.name()); })
       .Property("renderQueue", &Material::renderQueue, &Material::SetRenderQueue)
       .Property(
           "color", [](const Material& m) { return m.color(); },
@@ -98,25 +116,66 @@ void BindMaterialsAndTextures(const lua::ModuleBuilder& engine, World* w) {
       .Function("SetTextureOffset", &Material::SetTextureOffset)
       .Function("GetTextureScale", &Material::GetTextureScale)
       .Function("SetTextureScale", &Material::SetTextureScale);
+}
 
+void BindTextures(const lua::ModuleBuilder& engine, World* w) {
   engine.Enum<FilterMode>("FilterMode", {{"Point", FilterMode::Point},
                                          {"Bilinear", FilterMode::Bilinear},
                                          {"Trilinear", FilterMode::Trilinear}});
+  engine.Enum<TextureWrapMode>("TextureWrapMode", {{"Repeat", TextureWrapMode::Repeat},
+                                                   {"Clamp", TextureWrapMode::Clamp},
+                                                   {"Mirror", TextureWrapMode::Mirror},
+                                                   {"MirrorOnce", TextureWrapMode::MirrorOnce}});
+  engine.Enum<TextureFormat>("TextureFormat", {{"Alpha8", TextureFormat::Alpha8},
+                                               {"RGB24", TextureFormat::RGB24},
+                                               {"RGBA32", TextureFormat::RGBA32},
+                                               {"ARGB32", TextureFormat::ARGB32}});
   engine.Enum<RenderTextureFormat>("RenderTextureFormat",
                                    {{"ARGB32", RenderTextureFormat::ARGB32},
                                     {"Default", RenderTextureFormat::Default},
                                     {"Depth", RenderTextureFormat::Depth}});
+  engine.Class<Texture>("Texture")
+      .Property("name", &Texture::name)
+      .Property("width", &Texture::width)
+      .Property("height", &Texture::height)
+      .Property("filterMode", &Texture::filterMode, &Texture::filterMode)
+      .Property("wrapMode", &Texture::wrapMode, &Texture::SetWrapMode)
+      .Property("wrapModeU", &Texture::wrapModeU, &Texture::wrapModeU)
+      .Property("wrapModeV", &Texture::wrapModeV, &Texture::wrapModeV)
+      .Property("anisoLevel", &Texture::anisoLevel, &Texture::anisoLevel)
+      .Property("mipMapBias", &Texture::mipMapBias, &Texture::mipMapBias);
+  engine.Class<Texture2D, Texture>("Texture2D")
+      .Constructor<int, int>()
+      .Constructor<int, int, TextureFormat, bool>()
+      .Property("name", &Texture2D::name, &Texture2D::SetName)
+      .Property("format", &Texture2D::format)
+      .Property("mipmapCount", &Texture2D::mipmapCount)
+      .Property("isReadable", &Texture2D::isReadable)
+      .Function("GetPixel", &Texture2D::GetPixel)
+      .Function("SetPixel", &Texture2D::SetPixel)
+      .Function("GetPixelBilinear", &Texture2D::GetPixelBilinear)
+      .Function("GetPixels", &Texture2D::GetPixels)
+      .Function("SetPixels",
+                [](Texture2D& t, const std::vector<Color>& colors) { t.SetPixels(colors); })
+      .Function("GetRawTextureData", &Texture2D::GetRawTextureData)
+      .Function("LoadRawTextureData", &Texture2D::LoadRawTextureData)
+      .Function(
+          "Apply",
+          [](Texture2D& t, std::optional<bool> mipmaps, std::optional<bool> noLongerReadable) {
+            t.Apply(mipmaps.value_or(true), noLongerReadable.value_or(false));
+          })
+      .Function("Reinitialize",
+                [](Texture2D& t, int width, int height, std::optional<TextureFormat> format) {
+                  t.Reinitialize(width, height, format.value_or(t.format()));
+                  return true;
+                });
   auto device = [w]() -> RenderDevice& { return RenderDevice::Of(NeedWorld(w)); };
-  engine.Class<RenderTexture>("RenderTexture")
+  engine.Class<RenderTexture, Texture>("RenderTexture")
       .Constructor<int, int>()
       .Constructor<int, int, int>()
       .Constructor<int, int, int, RenderTextureFormat>()
-      .Property("name", &RenderTexture::name)
-      .Property("width", &RenderTexture::width)
-      .Property("height", &RenderTexture::height)
       .Property("depth", &RenderTexture::depth)
       .Property("format", &RenderTexture::format)
-      .Property("filterMode", &RenderTexture::filterMode, &RenderTexture::filterMode)
       .Property("antiAliasing", &RenderTexture::antiAliasing, &RenderTexture::antiAliasing)
       .Function("IsCreated", &RenderTexture::created)
       .Function("Create", [device](RenderTexture& t) { device().Create(t); })
@@ -133,6 +192,7 @@ void BindMaterialsAndTextures(const lua::ModuleBuilder& engine, World* w) {
 
 void RegisterRenderLua(lua::Binder& b) {
   World* w = LuaWorld(b.L());
+  auto shaders = std::make_shared<ShaderLibrary>();
   lua::ModuleBuilder engine = b.Module("Engine");
   engine.Enum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
                                                      {"SolidColor", CameraClearFlags::SolidColor},
@@ -158,10 +218,14 @@ void RegisterRenderLua(lua::Binder& b) {
       .Property("aspect", &Camera::aspect, &Camera::SetAspect)
       .Function("ResetAspect", &Camera::ResetAspect)
       .Function("ResetProjectionMatrix", &Camera::ResetProjectionMatrix)
-      .Function("SetReplacementShader",
-                [](Camera& c, std::string shader, std::string tag) {
-                  c.SetReplacementShader(std::move(shader), std::move(tag));
-                })
+      .Function(
+          "SetReplacementShader",
+          [](Camera& c, const Shader& shader, std::string tag) {
+            c.SetReplacementShader(shader.name(), std::move(tag));
+          },
+          [](Camera& c, std::string shader, std::string tag) {
+            c.SetReplacementShader(std::move(shader), std::move(tag));
+          })
       .Function("ResetReplacementShader", &Camera::ResetReplacementShader)
       .Function("WorldToScreenPoint", &Camera::WorldToScreenPoint)
       .Function("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
@@ -172,7 +236,8 @@ void RegisterRenderLua(lua::Binder& b) {
       .Property("targetTexture", &Camera::targetTexture, &Camera::targetTexture);
 
   BindRenderers(engine);
-  BindMaterialsAndTextures(engine, w);
+  BindShadersAndMaterials(engine, shaders);
+  BindTextures(engine, w);
 }
 
 }  // namespace gh

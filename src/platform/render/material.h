@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/math/math.h"
+#include "platform/render/shader.h"
 
 namespace gh {
 
@@ -32,6 +33,7 @@ class Material {
   static constexpr const char* kMainTexture = "_MainTex";
 
   explicit Material(std::string shader = "Standard", std::string name = {});
+  explicit Material(const Shader& shader) : Material(shader.name()) {}
   Material(const Material&) = default;
   Material& operator=(const Material&) = default;
 

@@ -1,6 +1,5 @@
 #include "platform/render/render_texture.h"
 
-#include <algorithm>
 #include <atomic>
 
 namespace gh {
@@ -13,10 +12,6 @@ std::uint64_t NextTextureId() {
 }  // namespace
 
 RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureFormat format)
-    : id_(NextTextureId()),
-      width_(std::max(width, 1)),
-      height_(std::max(height, 1)),
-      depth_(depth),
-      format_(format) {}
+    : Texture(width, height), id_(NextTextureId()), depth_(depth), format_(format) {}
 
 }  // namespace gh

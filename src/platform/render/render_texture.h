@@ -8,25 +8,23 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/render/texture.h"
+
 namespace gh {
 
 enum class RenderTextureFormat { ARGB32 = 0, Default = 7, Depth = 1 };
-enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 
-class RenderTexture {
+class RenderTexture : public Texture {
  public:
   RenderTexture(int width, int height, int depth = 0,
                 RenderTextureFormat format = RenderTextureFormat::ARGB32);
 
   std::uint64_t id() const { return id_; }
   // What a material names to show this texture.
-  std::string name() const { return "RenderTexture:" + std::to_string(id_); }
-  int width() const { return width_; }
-  int height() const { return height_; }
+  std::string name() const override { return "RenderTexture:" + std::to_string(id_); }
   int depth() const { return depth_; }
   RenderTextureFormat format() const { return format_; }
 
-  FilterMode filterMode = FilterMode::Bilinear;
   int antiAliasing = 1;  // samples per pixel: 1, 2, 4 or 8
 
   bool created() const { return created_; }
@@ -35,7 +33,7 @@ class RenderTexture {
  private:
   friend class RenderDevice;
   std::uint64_t id_;
-  int width_, height_, depth_;
+  int depth_;
   RenderTextureFormat format_;
   bool created_ = false;
   bool temporary_ = false;

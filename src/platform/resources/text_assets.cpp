@@ -1,6 +1,7 @@
 #include "platform/resources/text_assets.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/resources/resource_manager.h"
@@ -13,6 +14,23 @@ TextAssets TextAssets::For(const std::filesystem::path& patchDirectory,
   if (!patchDirectory.empty()) roots.push_back(patchDirectory / "resources");
   if (!builtinResources.empty()) roots.push_back(builtinResources);
   return TextAssets(std::move(roots));
+}
+
+std::vector<TextAssets::Entry> TextAssets::LoadAll(std::string_view folder) const {
+  if (!folder.empty() && !ResourceManager::IsValidName(folder)) return {};
+  const std::string prefix = folder.empty() ? "" : std::string(folder) + "/";
+  // The names first, then each loaded as Load finds it (root and extension order).
+  std::set<std::string> names;
+  for (const auto& root : roots_) {
+    std::error_code ec;
+    const std::filesystem::path dir = folder.empty() ? root : root / std::string(folder);
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec)) names.insert(prefix + it->path().stem().string());
+  }
+  std::vector<Entry> entries;
+  for (const std::string& name : names)
+    if (std::optional<std::string> text = Load(name)) entries.push_back({name, std::move(*text)});
+  return entries;
 }
 
 std::optional<std::string> TextAssets::Load(std::string_view name) const {

@@ -25,6 +25,15 @@ class TextAssets {
   // the name as written; nullopt when no root has it or the name is invalid.
   std::optional<std::string> Load(std::string_view name) const;
 
+  struct Entry {
+    std::string name;  // the folder's path, "/", the file's name without its extension
+    std::string text;
+  };
+  // Every text asset right inside `folder` ("" for the roots themselves),
+  // sorted by name, each as Load finds it (so an earlier root wins). Empty
+  // when no root has the folder or the name is invalid.
+  std::vector<Entry> LoadAll(std::string_view folder) const;
+
  private:
   std::vector<std::filesystem::path> roots_;
 };

@@ -32,6 +32,7 @@
 #include "platform/ui/gtextfield.h"
 #include "platform/ui/gtextinput.h"
 #include "platform/ui/gtween.h"
+#include "platform/ui/html_button.h"
 #include "platform/ui/lua_ui.h"
 #include "platform/ui/toolkit.h"
 #include "platform/ui/transition.h"
@@ -400,6 +401,16 @@ void RegisterUILua(lua::Binder& b) {
   BindEvents(ui);
   BindObjects(ui);
   BindPackagesAndTweens(ui);
+  // The toolkit's utilities: the button of HTML texts.
+  ui.Module("Utils")
+      .StaticClass("HtmlButton")
+      .Value("CLICK_EVENT", std::string(kHtmlButtonClick))
+      .StaticProperty(
+          "resource", [] { return Running().config().htmlButtonResource; },
+          [](std::string url) { Running().config().htmlButtonResource = std::move(url); })
+      .Function("Create", [](std::optional<std::string> value) -> GObject& {
+        return Held(CreateHtmlButton(Running(), value.value_or("")));
+      });
 }
 
 }  // namespace gh::ui

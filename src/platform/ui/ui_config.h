@@ -18,6 +18,8 @@ struct UIConfig {
   // "ui://" sound played when a button is clicked (none when empty).
   std::string buttonSound;
   float buttonSoundVolumeScale = 1;
+  // Component URL of the buttons of HTML texts (HtmlButton).
+  std::string htmlButtonResource;
   // Colour of the layer under modal windows.
   Color modalLayerColor{0, 0, 0, 0.4f};
 };

@@ -3,10 +3,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/engine/world.h"
 #include "platform/lua/context.h"
 #include "platform/lua/state.h"
-#include "scripting/registry/lua_binder.h"
 
 namespace Game {
 namespace {
@@ -154,15 +152,6 @@ std::string RenderApiReference(const Context& context) {
   out << ".\n";
   for (const ApiModule& m : context.catalogue().modules()) Module(out, context, m);
   return out.str();
-}
-
-std::string HostApiReference() {
-  gh::World world;
-  gh::lua::State state;
-  lua_pushlightuserdata(state.L(), &world);
-  lua_setfield(state.L(), LUA_REGISTRYINDEX, "gamehost.world");
-  LuaBinder::Bind(state);
-  return RenderApiReference(state.context());
 }
 
 }  // namespace Game

@@ -2,7 +2,8 @@
 // The Lua API reference (docs/lua-api.md), written from what a state has
 // bound: every module in registration order, its classes with their bases,
 // members with their kind and signatures, enumerations and callback kinds.
-// `gamehost api` prints it for the host's whole binding.
+// `gamehost api` prints it for the host's whole binding (HostApiReference in
+// startup/host_setup.h, which binds what the runner binds).
 #include <string>
 
 namespace gh::lua {
@@ -14,9 +15,5 @@ namespace Game {
 
 // Markdown for everything bound in the state of `context`.
 std::string RenderApiReference(const gh::lua::Context& context);
-
-// A state bound the way the runner binds it (world and all), and its
-// reference: what `gamehost api` prints.
-std::string HostApiReference();
 
 }  // namespace Game
