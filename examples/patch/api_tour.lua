@@ -36,9 +36,17 @@ function Tour.run(done)
   Engine.Application.LowMemoryCallback(function() heard = heard + 1 end)()
   say("Engine.Events, Engine.Application: " .. heard .. " callbacks called")
   say("Engine.Camera: main camera " .. (Engine.Camera.main and Engine.Camera.main.gameObject.name or "none"))
+  local tex = Engine.Texture2D.New(2, 2)
+  tex:SetPixel(1, 1, {r = 1, g = 0, b = 0, a = 1})
+  tex:Apply()
+  local mat = Engine.Material.New(Engine.Shader.Find("Unlit/Texture"))
+  say("Engine: texture pixel red " .. tex:GetPixel(1, 1).r .. ", material shader found again: " ..
+      tostring(mat.shader == Engine.Shader.Find("Unlit/Texture")))
+  say("Engine: resources loaded at once: " .. tostring(Engine.Resources.LoadAsync("languages").isDone))
 
   -- The UI toolkit, and the binding layer's own helpers.
   say("UI: ButtonMode.Check = " .. UI.ButtonMode.Check)
+  say("UI.Utils: HTML buttons raise " .. UI.Utils.HtmlButton.CLICK_EVENT)
   gh.setpeer(go, {note = "from a peer"})
   say("gh: " .. go.note)
 

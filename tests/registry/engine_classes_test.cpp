@@ -19,6 +19,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/resources/resource_manager.h"
 #include "scripting/registry/lua_binder.h"
+#include "startup/host_setup.h"
 #include "util/bundle_fixture.h"
 
 namespace Game {
@@ -301,6 +302,24 @@ TEST_F(EngineClasses, AnimatorsRunStatesAndKeepParameters) {
   EXPECT_FALSE(animator.GetBool("Open"));
 }
 
+// A gun's template names the animation of its model; scripts play it.
+TEST_F(EngineClasses, AGunNamesTheAnimationOfItsModel) {
+  RegisterHostComponents(world_.components());
+  world_.templates().AddFromText(R"({"templates": [
+    {"name": "Gun", "components": [
+      {"type": "Animation", "fields": {"clips": ["idle", "fire"], "lengths": [1, 0.2]}},
+      {"type": "GunScript", "fields": {"Animation": {"ref": "."}}}]},
+    {"name": "Unanimated", "components": [
+      {"type": "GunScript", "fields": {"Animation": {"ref": "."}}}]}]})");
+  Run(R"lua(
+    local gun = Engine.GameObject.Instantiate("Gun"):GetComponent("GunScript")
+    assert(tostring(gun.Animation):find("Engine.Animation", 1, true) == 1)
+    assert(gun.Animation:Play("fire") and math.abs(gun.Animation:GetState("fire").length - 0.2) < 1e-6)
+  )lua");
+  EXPECT_THAT(ErrorOf("Engine.GameObject.Instantiate('Unanimated')"),
+              ::testing::HasSubstr("no component of the referenced type"));
+}
+
 TEST_F(EngineClasses, TexturesAreFilledByScriptsAndRenderTexturesAreTextures) {
   Run(R"lua(
     local T = Engine.Texture2D
@@ -328,6 +347,11 @@ TEST_F(EngineClasses, TexturesAreFilledByScriptsAndRenderTexturesAreTextures) {
     local rt = Engine.RenderTexture.New(64, 32)
     assert(rt.width == 64 and rt.name:find("RenderTexture:", 1, true) == 1)
     rt.wrapMode = Engine.TextureWrapMode.Mirror
+    local m = Engine.Material.New("Unlit/Texture")
+    m:SetTexture("_MainTex", rt)
+    assert(m.mainTexture == rt.name)
+    m:SetTexture("_Mask", "mask")
+    assert(m:GetTexture("_Mask") == "mask")
   )lua");
   const std::pair<const char*, const char*> errors[] = {
       {"Engine.Texture2D.New(0, 4)", "outside 1..8192"},

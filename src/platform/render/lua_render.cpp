@@ -111,7 +111,10 @@ void BindShadersAndMaterials(const lua::ModuleBuilder& engine,
       .Function("GetVector", &Material::GetVector)
       .Function("SetVector", &Material::SetVector)
       .Function("GetTexture", &Material::GetTexture)
-      .Function("SetTexture", &Material::SetTexture)
+      // A texture object is shown by its name (a render texture's "RenderTexture:<id>").
+      .Function(
+          "SetTexture", &Material::SetTexture,
+          [](Material& m, std::string_view p, const Texture& t) { m.SetTexture(p, t.name()); })
       .Function("GetTextureOffset", &Material::GetTextureOffset)
       .Function("SetTextureOffset", &Material::SetTextureOffset)
       .Function("GetTextureScale", &Material::GetTextureScale)

@@ -344,7 +344,10 @@ void BindPackagesAndTweens(const lua::ModuleBuilder& ui) {
           [](std::string v) { Running().config().buttonSound = std::move(v); })
       .StaticProperty(
           "baseTextDirection", [] { return Running().config().baseTextDirection; },
-          [](TextDirection d) { Running().config().baseTextDirection = d; });
+          [](TextDirection d) { Running().config().baseTextDirection = d; })
+      .StaticProperty(
+          "htmlButtonResource", [] { return Running().config().htmlButtonResource; },
+          [](std::string v) { Running().config().htmlButtonResource = std::move(v); });
 
   // Tweeners are shared with the tween that runs them: methods return the
   // tweener so calls chain.

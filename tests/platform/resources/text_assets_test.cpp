@@ -27,6 +27,7 @@ TEST(TextAssets, ThePatchComesFirstThenTheBuiltInResources) {
 
   // A folder's assets: named by path, the patch's before the built-in ones,
   // other files and sub-folders left out.
+  std::filesystem::create_directories(base / "builtin" / "sub");
   std::ofstream(base / "builtin" / "sub" / "deep.json") << "builtin deep";
   std::ofstream(base / "builtin" / "sub" / "other.bytes") << "other";
   std::ofstream(base / "patch" / "resources" / "sub" / "image.png") << "not text";

@@ -54,6 +54,21 @@ TEST_F(LuaUI, ScriptsBuildFindClickAndDispose) {
               lua::testing::HasSubstr("not found"));
 }
 
+TEST_F(LuaUI, HtmlButtonsComeFromTheirResource) {
+  EXPECT_THAT(ErrorOf("UI.Utils.HtmlButton.Create('OK')"),
+              lua::testing::HasSubstr("HtmlButton.resource is not set"));
+  Run(R"(
+    UI.UIConfig.htmlButtonResource = "ui://P/Button"
+    assert(UI.Utils.HtmlButton.resource == "ui://P/Button")
+    assert(UI.Utils.HtmlButton.CLICK_EVENT == "OnHtmlButtonClick")
+    button = UI.Utils.HtmlButton.Create("OK")
+    assert(tostring(button):match("^UI%.GButton") and button.title == "OK")
+    UI.Utils.HtmlButton.resource = "ui://P/Nothing"
+  )");
+  EXPECT_EQ(toolkit.config().htmlButtonResource, "ui://P/Nothing");
+  EXPECT_THAT(ErrorOf("UI.Utils.HtmlButton.Create()"), lua::testing::HasSubstr("not found"));
+}
+
 TEST_F(LuaUI, TweensChainAndCallBack) {
   Run(R"(
     img = UI.UIPackage.CreateObjectFromURL("ui://P/Button")
