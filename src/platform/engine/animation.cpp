@@ -19,6 +19,11 @@ float FadeRate(float from, float target, float seconds) {
 AnimationState::AnimationState(std::string name, AnimationClipPtr clip, WrapMode mode)
     : wrapMode(mode), name_(std::move(name)), clip_(std::move(clip)) {}
 
+float AnimationState::length() const {
+  const float length = clip_->length;
+  return std::isfinite(length) && length > 0 ? length : 0;
+}
+
 float AnimationState::normalizedTime() const {
   return length() > 0 ? time / length() : 0;
 }

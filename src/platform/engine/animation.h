@@ -47,7 +47,8 @@ class AnimationState : public TrackedReference {
 
   const std::string& name() const { return name_; }
   const AnimationClipPtr& clip() const { return clip_; }
-  float length() const { return clip_->length; }
+  // The clip's length; 0 while a script has set it negative or not finite.
+  float length() const;
   // time / length (0 for a clip without length).
   float normalizedTime() const;
   void SetNormalizedTime(float t) { time = t * length(); }

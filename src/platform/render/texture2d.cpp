@@ -37,7 +37,7 @@ int Wrap(int i, int size, TextureWrapMode mode) {
       return m < size ? m : period - 1 - m;
     }
     case TextureWrapMode::MirrorOnce: {
-      int m = i < 0 ? -i - 1 : i;
+      int m = i < 0 ? -(i + 1) : i;  // not -i - 1: -INT_MIN overflows
       return std::min(m, size - 1);
     }
     case TextureWrapMode::Repeat:
