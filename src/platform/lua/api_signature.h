@@ -240,7 +240,14 @@ std::string ApiValueText(const V& v) {
     auto end = std::to_chars(text, text + sizeof text, v).ptr;
     return std::string(text, end);
   } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
-    return "\"" + std::string(std::string_view(v)) + "\"";
+    // Appended, not "\"" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+    std::string_view text(v);
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
   } else {
     return "";
   }
