@@ -12,10 +12,15 @@ fuzz_build() {
   local ubsan=alignment,bool,builtin,bounds,enum,float-cast-overflow,integer-divide-by-zero,nonnull-attribute,null
   ubsan+=,object-size,pointer-overflow,return,returns-nonnull-attribute,shift,signed-integer-overflow
   ubsan+=,unreachable,vla-bound,vptr
-  if [ ! -f "$fuzz_build_dir/build.ninja" ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$fuzz_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DGAMEHOST_FUZZ=ON -DGAMEHOST_TESTS=OFF -DGAMEHOST_BENCH=OFF \
-      -DGAMEHOST_SANITIZE="address,fuzzer-no-link,$ubsan" >/dev/null
-  fi
-  cmake --build "$fuzz_build_dir" -j "$(nproc)" --target "$@"
+  mkdir -p "$fuzz_build_dir"
+  (
+    # Fuzz scripts run side by side (scripts/test): one builds at a time.
+    flock 9
+    if [ ! -f "$fuzz_build_dir/build.ninja" ]; then
+      CC=clang CXX=clang++ cmake -S . -B "$fuzz_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DGAMEHOST_FUZZ=ON -DGAMEHOST_TESTS=OFF -DGAMEHOST_BENCH=OFF \
+        -DGAMEHOST_SANITIZE="address,fuzzer-no-link,$ubsan" >/dev/null
+    fi
+    cmake --build "$fuzz_build_dir" -j "$(nproc)" --target "$@"
+  ) 9>"$fuzz_build_dir/.build.lock"
 }
