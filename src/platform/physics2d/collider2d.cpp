@@ -96,7 +96,7 @@ Collider2D::Collider2D() = default;
 Collider2D::~Collider2D() = default;
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
-  return rigidbody_.Get();
+  return attached_;
 }
 
 void Collider2D::OnEnable() {
@@ -134,11 +134,13 @@ void Collider2D::Attach() {
   if (rb) {
     rb->EnsureBody();
     rigidbody_ = rb;
+    attached_ = rb;
     rb->colliders_.push_back(this);
     ++rb->colliderEdits_;
     scale = rb->transform().lossyScale();
   } else {
     rigidbody_.Reset();
+    attached_ = nullptr;
     Vec3 p = transform().position();
     float angle = ZAngleRadians(transform().rotation());
     if (!ownBody_) {
@@ -170,7 +172,9 @@ void Collider2D::Detach() {
     moverSlots_.clear();
     loneTrigger_ = false;
     ownBody_ = nullptr;
+    if (Rigidbody2D* rb = rigidbody_.Get()) std::erase(rb->colliders_, this);
     rigidbody_.Reset();
+    attached_ = nullptr;
     return;
   }
   Physics2DWorld* scene = scene_.Get();
@@ -193,6 +197,7 @@ void Collider2D::Detach() {
   auto fixtures = std::move(fixtures_);
   fixtures_.clear();
   rigidbody_.Reset();
+  attached_ = nullptr;
   shapeDirty_ = true;
   if (body)
     for (b2Fixture* f : fixtures) body->DestroyFixture(f);

@@ -44,6 +44,15 @@ struct Bounds2D {
 
 enum class ShapeKind { Circle, Polygon, Edge };
 
+// A behaviour that hears a collider's contacts. The plain pointer is good
+// while no component came or went in the scene since the list was made
+// (every destruction counts as such a change); after one, only the weak
+// reference tells whether it still lives.
+struct ContactListener2D {
+  Behaviour* behaviour = nullptr;
+  ObjectRef<Behaviour> ref;
+};
+
 // One Box2D shape in the body's frame, before it becomes a fixture.
 struct ShapeSpec {
   ShapeKind kind = ShapeKind::Circle;
@@ -121,6 +130,9 @@ class Collider2D : public Component {
 
   ObjectRef<Physics2DWorld> scene_;
   ObjectRef<Rigidbody2D> rigidbody_;
+  // The same body as a plain pointer, read by every contact report: the body
+  // clears it when it goes (~Rigidbody2D), as Detach does.
+  Rigidbody2D* attached_ = nullptr;
   b2Body* ownBody_ = nullptr;  // static body of a collider without a rigid body
   int sceneIndex_ = -1;        // slot in the world's list of colliders of their own
   std::vector<b2Fixture*> fixtures_;
@@ -146,7 +158,7 @@ class Collider2D : public Component {
   std::uint64_t layerChanges_ = ~std::uint64_t{0};  // the scene's count when last checked
   // Behaviours that listen to this collider's contacts (on its object and
   // its body's object), kept until components come or go in the scene.
-  std::vector<ObjectRef<Behaviour>> listeners_;
+  std::vector<ContactListener2D> listeners_;
   std::uint64_t listenersStamp_ = 0;  // the scene's componentChanges() when made
   bool listenersStale_ = true;        // a new body: made again at the next report
   bool shapeDirty_ = true;

@@ -57,8 +57,11 @@ void ForEachListener(Collider2D& collider, const World& world, F&& f) {
       objects[1] = &rb->gameObject();
     Physics2DWorld::RefreshListeners(collider, objects, componentChanges);
   }
-  for (const ObjectRef<Behaviour>& ref : Physics2DWorld::Listeners(collider)) {
-    Behaviour* b = ref.Get();
+  for (const ContactListener2D& listener : Physics2DWorld::Listeners(collider)) {
+    // A handler that made or destroyed components leaves only the weak
+    // references to be trusted for the rest of the list.
+    Behaviour* b =
+        world.componentChanges() == componentChanges ? listener.behaviour : listener.ref.Get();
     if (!b || b->destroyed() || !b->gameObject().activeInHierarchy()) continue;
     f(*b);
   }
@@ -700,7 +703,7 @@ void Physics2DWorld::RefreshListeners(Collider2D& c, GameObject* const (&objects
     for (const auto& component : o->components())
       if (auto* b = dynamic_cast<Behaviour*>(component.get());
           b && !b->destroyed() && (b->hooks() & Behaviour::kContacts2D))
-        c.listeners_.emplace_back(b);
+        c.listeners_.push_back({b, ObjectRef<Behaviour>(b)});
   }
   c.listenersStamp_ = componentChanges;
   c.listenersStale_ = false;
@@ -922,7 +925,7 @@ RaycastHit2D Physics2DWorld::CircleCast(const Vec2& origin, float radius, const 
   return best;
 }
 
-const std::vector<ObjectRef<Behaviour>>& Physics2DWorld::Listeners(const Collider2D& collider) {
+const std::vector<ContactListener2D>& Physics2DWorld::Listeners(const Collider2D& collider) {
   return collider.listeners_;
 }
 

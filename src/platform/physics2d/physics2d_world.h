@@ -41,6 +41,7 @@ namespace gh {
 
 class Collider2D;
 class Rigidbody2D;
+struct ContactListener2D;
 struct ShapeSpec;
 
 inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
@@ -126,7 +127,7 @@ class Physics2DWorld : public Component, public Simulation {
   static void RefreshListeners(Collider2D& collider, GameObject* const (&objects)[2],
                                std::uint64_t componentChanges);
   static bool ListenersStale(const Collider2D& collider, std::uint64_t componentChanges);
-  static const std::vector<ObjectRef<Behaviour>>& Listeners(const Collider2D& collider);
+  static const std::vector<ContactListener2D>& Listeners(const Collider2D& collider);
 
   // Box2D's own callbacks queue through these.
   void QueueBegin(b2Fixture* a, b2Fixture* b, const void* contact);

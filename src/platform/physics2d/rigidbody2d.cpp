@@ -27,7 +27,12 @@ b2BodyType ToB2(RigidbodyType2D type) {
 }  // namespace
 
 Rigidbody2D::Rigidbody2D() = default;
-Rigidbody2D::~Rigidbody2D() = default;
+Rigidbody2D::~Rigidbody2D() {
+  // Colliders still attached (the world went first) must not keep a plain
+  // pointer to this body.
+  for (Collider2D* c : colliders_)
+    if (c->attached_ == this) c->attached_ = nullptr;
+}
 
 b2Body* Rigidbody2D::body() const {
   if (!WorldAlive(scene_)) return nullptr;
