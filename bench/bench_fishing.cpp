@@ -59,6 +59,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "effects/small_behaviours.h"
@@ -837,6 +838,19 @@ int RunOne(int sizeIndex, Tank tank, int argc, char** argv) {
   return 0;
 }
 
+// `text` as one word of a POSIX shell command, whatever it holds.
+std::string ShellQuoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  out += '\'';
+  return out;
+}
+
 // Every size and tank, one child process each, then the table.
 int RunAll(int argc, char** argv) {
   struct Row {
@@ -845,8 +859,11 @@ int RunAll(int argc, char** argv) {
   } rows[2][4];
   for (int tank : {0, 1})
     for (int i = 0; i < 4; ++i) {
-      std::string command = std::string("'") + argv[0] + "'";  // popen's shell runs this program
-      for (int a = 1; a < argc; ++a) command += std::string(" '") + argv[a] + "'";
+      std::string command = ShellQuoted(argv[0]);  // popen's shell runs this program
+      for (int a = 1; a < argc; ++a) {
+        command += ' ';
+        command += ShellQuoted(argv[a]);
+      }
       command += " --fish_size=" + std::to_string(i) + " --fish_tank=" + std::to_string(tank);
       std::fflush(stdout);
       FILE* child = popen(command.c_str(), "r");
