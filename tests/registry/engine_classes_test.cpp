@@ -297,6 +297,11 @@ TEST_F(EngineClasses, AnimatorsRunStatesAndKeepParameters) {
   EXPECT_EQ(animator.state(), "Closed");
   EXPECT_THAT(ErrorOf("a:GetCurrentAnimatorStateInfo(1)"),
               ::testing::HasSubstr("Invalid Layer Index '1'"));
+  // Played backwards, a cross-fade still ends.
+  Run("a.speed = -1 assert(a:CrossFade('Open', 0.5))");
+  for (int i = 0; i < 4; ++i) world_.Tick(0.25);
+  EXPECT_TRUE(Eval<bool>("not a:IsInTransition(0)"));
+  Run("a.speed = 1");
   Run("a:Rebind()");
   EXPECT_EQ(animator.state(), "Closed");
   EXPECT_FALSE(animator.GetBool("Open"));

@@ -310,7 +310,7 @@ void Animator::Advance(float dt) {
   if (!current_.name.empty()) current_.time += step;
   if (!IsInTransition()) return;
   next_.time += step;
-  transitionTime_ += step;
+  transitionTime_ += std::fabs(step);  // played backwards, a cross-fade still ends
   if (transitionTime_ >= transitionLength_) {
     current_ = std::move(next_);
     next_ = {};
