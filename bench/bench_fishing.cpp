@@ -26,12 +26,15 @@
 // Before the timed runs, each bare world is checked against the scene over
 // the same frames: the numbers of fish meetings, hits and bounces must agree.
 //
-// Two tanks: "Sample", the sample farm as shipped (the fish get denser as
-// they get more), and "Scaled", whose camera (and with it walls, paths and
-// seats) grows with the number of fish so that the density stays that of
-// 1000 fish in the sample farm: there the work per object is the same at
-// every size, so the cost per object shows whether anything grows faster
-// than the scene.
+// Two tanks: "Sample", the sample farm as shipped (twenty loops; the fish
+// get denser as they get more), and "Scaled", whose camera (and with it the
+// walls) grows with the number of fish so that the density stays that of
+// 1000 fish in the sample farm, with as many loops per area at every size,
+// each of the same size in the world, and every shot starting at a place of
+// its own spread over the tank (not at the seats on its edge). There a
+// bullet meets as many fish per frame at every size (the meetings, hits and
+// bounces are printed per size), so the cost per object shows whether
+// anything grows faster than the scene.
 //
 // Printed at the end: per-frame times (medians over the repetitions), the
 // ratios scene / bare, the cost per object and its largest/smallest ratio
@@ -157,6 +160,32 @@ float ShotRotation(int shot) {
   return 15.0f + static_cast<float>((shot * 37) % 150);
 }
 
+// The room between the walls.
+struct Interior {
+  gh::Vec2 lower{0}, upper{0};
+};
+
+// Where a shot starts in a scaled tank: a place inside the walls that only
+// its number decides, spread evenly over the tank. Shots from the seats at
+// the tank's edge would spend a share of their lives crossing the empty
+// edge that grows with the tank, and meet fewer fish per frame the larger
+// it is; shots from everywhere keep the bullets spread as evenly as the
+// fish, so each meets as many per frame at every size.
+gh::Vec2 ScatteredStart(int shot, const Interior& room) {
+  auto mix = [](std::uint64_t x) {  // splitmix64
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+  };
+  std::uint64_t h = mix(static_cast<std::uint64_t>(shot));
+  auto unit = [](std::uint64_t bits) {  // in [0.05, 0.95)
+    return 0.05f + 0.9f * static_cast<float>(bits & 0xffffff) / static_cast<float>(0x1000000);
+  };
+  gh::Vec2 size = room.upper - room.lower;
+  return room.lower + gh::Vec2(size.x * unit(h), size.y * unit(h >> 32));
+}
+
 // What a frame made: for the check that bare worlds make the same contacts.
 struct Tally {
   long long meetings = 0;  // a bullet starts to overlap a fish it did not overlap
@@ -178,9 +207,36 @@ int TouchingBox2DContacts(b2World& w) {
 
 // ---- the scene ----------------------------------------------------------
 
+// The box of a wall's shapes.
+b2AABB WallBox(const gh::GameObject& wall) {
+  const b2Body* body = wall.GetComponent<gh::Rigidbody2D>()->body();
+  b2AABB box;
+  box.lowerBound.Set(std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+  box.upperBound = -box.lowerBound;
+  for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    b2AABB part;
+    f->GetShape()->ComputeAABB(&part, body->GetTransform(), 0);
+    box.Combine(part);
+  }
+  return box;
+}
+
+// The room between the farm's four walls: from the inner side of one wall of
+// each pair to the inner side of the other.
+Interior InteriorOf(const Game::FarmScript& farm) {
+  auto between = [](const b2AABB& a, const b2AABB& b, int axis) {
+    const b2AABB& low = a.GetCenter()(axis) < b.GetCenter()(axis) ? a : b;
+    const b2AABB& high = &low == &a ? b : a;
+    return std::pair(low.upperBound(axis), high.lowerBound(axis));
+  };
+  auto [x0, x1] = between(WallBox(*farm.BoundsLeft), WallBox(*farm.BoundsRight), 0);
+  auto [y0, y1] = between(WallBox(*farm.BoundsDown), WallBox(*farm.BoundsUp), 1);
+  return {{x0, y0}, {x1, y1}};
+}
+
 class Scene {
  public:
-  Scene(Size size, Tank tank) : size_(size) {
+  Scene(Size size, Tank tank) : size_(size), scatter(tank == Tank::Scaled) {
     world.application().screen = {1334, 750, 320};
     world.mutableTime().fixedDeltaTime = kFrame;  // one physics step per frame
     auto& r = world.components();
@@ -196,8 +252,17 @@ class Scene {
       world.templates().LoadFile(dir / f);
     AddLoopingFishTemplates(world);
     nlohmann::json farmTemplate = *world.templates().Find("FishFarm");
+    std::vector<Loop> loops = MakeLoops();
     if (tank == Tank::Scaled) {
+      // Twenty loops per 1000 fish, each of one size in the world at every
+      // size of tank (a little smaller than the smallest tank, so that
+      // none spans a whole tank): a larger tank is more of the same, not
+      // the same loops stretched and crowded with fish.
       float grow = std::sqrt(static_cast<float>(size.fish) / kScaledDensityFish);
+      float smallest = std::sqrt(static_cast<float>(kSizes[0].fish) / kScaledDensityFish);
+      int count =
+          std::max(1, static_cast<int>(std::lround(kPaths * size.fish / kScaledDensityFish)));
+      loops = MakeSmallLoops(count, 0.6f * smallest / grow);
       for (auto& child : farmTemplate["children"])
         if (child["name"] == "Camera") {
           auto& fields = child["components"][0]["fields"];
@@ -212,18 +277,24 @@ class Scene {
       std::fprintf(stderr, "%s\n", error.c_str());
 
     Game::FarmFactory::Bind(world);
-    PushLoopPaths(MakeLoops(), "bench");
+    PushLoopPaths(loops, "bench");
     farm = Game::FarmFactory::CreateFarm("BenchFarm");
     physics = &gh::Physics2DWorld::Of(world);
     farm->SetSeats({{200, 30}, {667, 30}, {1134, 30}, {667, 720}});
     for (int s = 0; s < 4; ++s) farm->SetGun(s, "Gun");
+    room = InteriorOf(*farm);
     Game::FarmFactory::PrepareBullet("Bullet", size.bullets);
 
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> pass(0, 30000);
+    // Paths drawn at random, not in turn: fish take their z-order in turn,
+    // so fish i on path i % kPaths would give every path fish of two z-orders
+    // modulo 40 only, and a bullet could hit the fish of one path in twenty,
+    // at a rate that changes with the tank's geometry.
+    std::uniform_int_distribution<int> path(1, static_cast<int>(loops.size()));
     for (int i = 0; i < size.fish; ++i) {
       const char* prefab = i % 5 == 0 ? "LoopFishBig" : "LoopFishSmall";
-      farm->CreateFish(prefab, Peer("fishPeer"), i % kPaths + 1, 2, 0,
+      farm->CreateFish(prefab, Peer("fishPeer"), path(rng), 2, 0,
                        Game::FarmScript::NowD() - pass(rng), std::numeric_limits<float>::max());
     }
     TopUpBullets();
@@ -253,8 +324,14 @@ class Scene {
     for (; flying < size_.bullets; ++flying) {
       ++fired;
       farm->FireBullet(fired % 3, "Bullet", ShotPeer(fired), ShotRotation(fired), kBulletSpeed);
-      if (recordShots)
-        shotOf[farm->BulletParent->transform().GetChild(flying)->gameObject().InstanceId()] = fired;
+      gh::GameObject& bullet = farm->BulletParent->transform().GetChild(flying)->gameObject();
+      if (scatter) {
+        gh::Vec2 start = ScatteredStart(fired, room);
+        if (auto* rb = bullet.GetComponent<Game::BulletScript>()->RigidBody())
+          rb->SetPosition(start);
+        bullet.transform().SetPosition({start.x, start.y, -1});
+      }
+      if (recordShots) shotOf[bullet.InstanceId()] = fired;
     }
   }
 
@@ -287,6 +364,9 @@ class Scene {
   Game::FarmScript* farm = nullptr;
   gh::Physics2DWorld* physics = nullptr;
   int fired = 0;
+  // Scaled tanks start each shot at a place of its own (ScatteredStart).
+  bool scatter = false;
+  Interior room;
   // Bullet object -> its shot number, until the bare worlds are made from the scene.
   bool recordShots = true;
   std::map<std::uint64_t, int> shotOf;
@@ -377,7 +457,12 @@ struct BareBullet {
 // What the two bare worlds share: walls, bullets, the hit rule, refiring.
 class BareBase {
  public:
-  explicit BareBase(Scene& scene) : world_(b2Vec2(0, 0)), size_(scene.size_), fired_(scene.fired) {
+  explicit BareBase(Scene& scene)
+      : world_(b2Vec2(0, 0)),
+        size_(scene.size_),
+        fired_(scene.fired),
+        scatter_(scene.scatter),
+        room_(scene.room) {
     gh::Physics2DWorld& physics = *scene.physics;
     world_.SetContinuousPhysics(physics.continuousPhysics());
     world_.SetGravity(gh::ToB2(physics.gravity()));
@@ -485,7 +570,8 @@ class BareBase {
       float rotation = ShotRotation(fired_);
       gh::Vec2 d = Game::GameUtils::GetDirection(rotation);
       int seat = fired_ % 3;
-      gh::Vec2 muzzle = seatCenter_[seat] + d * fireRadius_[seat];
+      gh::Vec2 muzzle =
+          scatter_ ? ScatteredStart(fired_, room_) : seatCenter_[seat] + d * fireRadius_[seat];
       b->shot = fired_;
       b->flying = true;
       gh::Vec2 v = d * kBulletSpeed;
@@ -499,6 +585,8 @@ class BareBase {
   b2World world_;
   Size size_;
   int fired_;
+  bool scatter_;
+  Interior room_;
   std::vector<FixtureCopy> walls_;
   FixtureCopy bulletFixture_;
   std::vector<BareBullet> bullets_;
@@ -731,9 +819,15 @@ std::unique_ptr<Variant> MakeVariant(Size size, Tank tank) {
     touching[2] += v->tree->TouchingNow().all;
   }
   Tally scene = v->scene->Totals();
-  auto show = [](const char* what, const Tally& t, long long touched) {
-    std::fprintf(stderr, "  %-6s contacts %lld, fish met %lld, hits %lld, bounces %lld\n", what,
-                 touched, t.meetings, t.hits, t.bounces);
+  double bulletFrames = static_cast<double>(size.bullets) * (kWarmUpFrames + kCheckFrames);
+  auto show = [&](const char* what, const Tally& t, long long touched) {
+    std::fprintf(
+        stderr,
+        "  %-6s contacts %lld, fish met %lld, hits %lld, bounces %lld"
+        " (a bullet a frame: %.2f, %.3f, %.4f, %.4f)\n",
+        what, touched, t.meetings, t.hits, t.bounces, static_cast<double>(touched) / bulletFrames,
+        static_cast<double>(t.meetings) / bulletFrames, static_cast<double>(t.hits) / bulletFrames,
+        static_cast<double>(t.bounces) / bulletFrames);
   };
   std::fprintf(stderr, "%d fish, %d bullets, %s tank, %d frames (touching contacts summed):\n",
                size.fish, size.bullets, TankName(tank), kWarmUpFrames + kCheckFrames);
