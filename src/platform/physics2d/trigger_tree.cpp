@@ -37,14 +37,13 @@ void TriggerTree::ShapeCopy::Set(const b2Shape& shape) {
 }
 
 TriggerTree::TriggerTree() {
-  for (auto& tree : trees_) tree.emplace();
+  still_.emplace();
 }
 
 int TriggerTree::Add(Collider2D& collider, size_t index, bool moving, const b2Transform& xf) {
   b2Fixture* fixture = collider.fixtures_[index];
   b2AABB box;
   fixture->GetShape()->ComputeAABB(&box, xf, 0);
-  int tree = moving ? 1 : 0;
   int id = 0;
   if (!freeProxies_.empty()) {
     id = freeProxies_.back();
@@ -55,8 +54,14 @@ int TriggerTree::Add(Collider2D& collider, size_t index, bool moving, const b2Tr
     shapes_.emplace_back();
   }
   Proxy& p = ProxyAt(id);
-  p.node = trees_[tree]->CreateProxy(box, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
-  p.tree = static_cast<std::int16_t>(tree);
+  if (moving) {
+    p.node = static_cast<int>(moving_.size());
+    moving_.push_back(id);
+    gridStale_ = true;
+  } else {
+    p.node = still_->CreateProxy(box, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
+  }
+  p.moving = moving;
   p.box = box;
   p.filter = fixture->GetFilterData();
   p.key = collider.InstanceId() << 16 | (index & 0xffffu);
@@ -74,25 +79,48 @@ void TriggerTree::Move(int id, const b2Transform& xf, bool reshaped) {
   p.xf = xf;
   b2AABB box;
   shape.get().ComputeAABB(&box, xf, 0);
-  // The way it went, as Box2D's broad phase is told (a fish moves a little
-  // each step): the fat box reaches ahead, so it is reinserted less often.
-  // A jump (a pooled object placed anew) is no way to go.
-  b2Vec2 d = box.GetCenter() - p.box.GetCenter();
-  if (d.LengthSquared() > 1.0f) d.SetZero();
-  trees_[p.tree]->MoveProxy(p.node, box, d);
+  if (p.moving) {
+    gridStale_ = true;
+  } else {
+    // The way it went, as Box2D's broad phase is told: the fat box reaches
+    // ahead, so it is reinserted less often. A jump is no way to go.
+    b2Vec2 d = box.GetCenter() - p.box.GetCenter();
+    if (d.LengthSquared() > 1.0f) d.SetZero();
+    still_->MoveProxy(p.node, box, d);
+  }
   p.box = box;
+}
+
+void TriggerTree::LayOutGrid() const {
+  gridItems_.clear();
+  gridItems_.reserve(moving_.size());
+  for (int slot : moving_) gridItems_.push_back({proxies_[static_cast<size_t>(slot)].box, slot});
+  grid_.Build(gridItems_);
+  gridStale_ = false;
 }
 
 void TriggerTree::Remove(int id) {
   Proxy& p = ProxyAt(id);
-  trees_[p.tree]->DestroyProxy(p.node);
+  if (p.moving) {
+    // The last one takes its place in the list.
+    int last = moving_.back();
+    moving_[static_cast<size_t>(p.node)] = last;
+    ProxyAt(last).node = p.node;
+    moving_.pop_back();
+    gridStale_ = true;
+  } else {
+    still_->DestroyProxy(p.node);
+  }
   p = {};
   freeProxies_.push_back(id);
   --proxyCount_;
 }
 
 void TriggerTree::Clear() {
-  for (auto& tree : trees_) tree.emplace();
+  still_.emplace();
+  moving_.clear();
+  grid_.Clear();
+  gridStale_ = false;
   proxies_.clear();
   shapes_.clear();
   freeProxies_.clear();
@@ -143,25 +171,28 @@ void TriggerTree::Update(std::span<Collider2D* const> movers, std::vector<Change
       f->GetShape()->ComputeAABB(&box, xf, 0);
       found_.clear();
       if (proxyCount_ > 0) {
+        const b2Filter& filter = f->GetFilterData();
+        // (A mover's body is dynamic, a trigger's never: they are never the same body.)
+        auto test = [&](size_t slot) {
+          const Proxy& p = proxies_[slot];
+          if (!ShouldCollide(filter, p.filter)) return true;
+          if (b2TestOverlap(f->GetShape(), 0, &shapes_[slot].get(), 0, xf, p.xf))
+            found_.push_back({p.key, p.fixture});
+          return true;
+        };
         struct Finder {
-          TriggerTree* self;
-          b2Fixture* f;
-          const b2Transform* xf;
-          const b2Filter* filter;
+          const TriggerTree* self;
+          decltype(test)* accept;
           b2AABB box;
-          int tree = 0;
-          bool QueryCallback(int proxy) {
-            size_t slot = self->SlotAt(tree, proxy);
-            const Proxy& p = self->proxies_[slot];
-            // Tight boxes first: the tree's boxes are fat. (A mover's body is
-            // dynamic, a trigger's never: they are never the same body.)
-            if (!b2TestOverlap(box, p.box) || !ShouldCollide(*filter, p.filter)) return true;
-            if (b2TestOverlap(f->GetShape(), 0, &self->shapes_[slot].get(), 0, *xf, p.xf))
-              self->found_.push_back({p.key, p.fixture});
-            return true;
+          bool QueryCallback(int node) {
+            size_t slot = self->SlotOfNode(node);
+            // Tight boxes first: the tree's boxes are fat.
+            return !b2TestOverlap(box, self->proxies_[slot].box) || (*accept)(slot);
           }
-        } finder{this, f, &xf, &f->GetFilterData(), box};
-        for (; finder.tree < 2; ++finder.tree) trees_[finder.tree]->Query(&finder, box);
+        } finder{this, &test, box};
+        still_->Query(&finder, box);
+        Grid().Query(box,
+                     [&](const BoxGrid::Item& item) { return test(static_cast<size_t>(item.id)); });
       }
       int known = i < collider->moverSlots_.size() ? collider->moverSlots_[i] : -1;
       if (known < 0 && found_.empty()) continue;

@@ -17,10 +17,17 @@
 // rule, in an order that depends only on the order of the movers and the
 // creation of the colliders, never on addresses.
 //
+// The proxies of moving bodies sit in a uniform grid (BoxGrid) laid out anew
+// at the first query after they moved: with thousands of fish of about one
+// size a step's queries and moves then cost the same per fish at any number
+// of fish, where a tree's queries descend further the more there are. Still
+// ones (lone colliders, static bodies) stay in a b2DynamicTree: they do not
+// move, and may be of any size.
+//
 // Each proxy keeps what a step reads of its fixture in dense arrays, indexed
-// by a slot of its own (tree nodes name it in their user data): the tight
-// box, the filter and the body's pose in one 64-byte record, a copy of the
-// shape beside it. A tank of fish moves and tests thousands of proxies per
+// by a slot of its own (tree nodes and grid entries name it): the tight box,
+// the filter and the body's pose in one 64-byte record, a copy of the shape
+// beside it. A tank of fish moves and tests thousands of proxies per
 // step; reading the fixture, its shape and its Box2D body instead would cost
 // a cache miss each, and the bodies of swimming fish are not even written
 // (see Physics2DWorld::SyncBody).
@@ -38,6 +45,7 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include "platform/engine/object.h"
+#include "platform/physics2d/box_grid.h"
 
 class b2Body;
 class b2Fixture;
@@ -57,9 +65,9 @@ class TriggerTree {
   };
 
   // A proxy for fixture `index` of a trigger collider, at the pose `xf`.
-  // Static ones (a lone collider, a static body) go into a tree of their own:
-  // large still shapes (a screen-sized zone) would make every query of the
-  // moving ones walk down through their huge boxes.
+  // Moving ones go into the grid, static ones (a lone collider, a static
+  // body) into a tree: large still shapes (a screen-sized zone) would be
+  // listed in every cell of the grid.
   int Add(Collider2D& collider, size_t index, bool moving, const b2Transform& xf);
   // After the fixture's body moved to `xf`; `reshaped`: its shape changed too.
   void Move(int proxy, const b2Transform& xf, bool reshaped);
@@ -86,45 +94,49 @@ class TriggerTree {
   // the tree has them, until it answers false.
   template <class F>
   void Query(const b2AABB& box, F&& visit) const {
+    auto at = [&](size_t slot) {
+      const Proxy& p = proxies_[slot];
+      return visit(*p.fixture, shapes_[slot].get(), p.xf);
+    };
     struct Adapter {
       const TriggerTree* self;
-      std::remove_reference_t<F>* f;
-      int tree = 0;
+      decltype(at)* f;
       bool proceed = true;
-      bool QueryCallback(int proxy) {
-        size_t slot = self->SlotAt(tree, proxy);
-        proceed =
-            (*f)(*self->proxies_[slot].fixture, self->shapes_[slot].get(), self->proxies_[slot].xf);
-        return proceed;
-      }
-    } adapter{this, &visit};
-    for (; adapter.tree < 2 && adapter.proceed; ++adapter.tree)
-      trees_[adapter.tree]->Query(&adapter, box);
+      bool QueryCallback(int node) { return proceed = (*f)(self->SlotOfNode(node)); }
+    } adapter{this, &at};
+    still_->Query(&adapter, box);
+    if (adapter.proceed)
+      Grid().Query(box,
+                   [&](const BoxGrid::Item& item) { return at(static_cast<size_t>(item.id)); });
   }
   // Calls hit(b2Fixture&, const b2Shape&, const b2Transform&,
   // const b2RayCastInput&) for each trigger fixture whose proxy box meets the
   // ray; hit answers the new maximum fraction.
   template <class F>
   void RayCast(const b2RayCastInput& input, F&& hit) const {
+    auto at = [&](size_t slot, const b2RayCastInput& in) {
+      const Proxy& p = proxies_[slot];
+      return hit(*p.fixture, shapes_[slot].get(), p.xf, in);
+    };
     struct Adapter {
       const TriggerTree* self;
-      std::remove_reference_t<F>* f;
-      int tree = 0;
+      decltype(at)* f;
       float maxFraction = 1;
-      float RayCastCallback(const b2RayCastInput& in, int proxy) {
-        size_t slot = self->SlotAt(tree, proxy);
-        const Proxy& p = self->proxies_[slot];
-        float value = (*f)(*p.fixture, self->shapes_[slot].get(), p.xf, in);
+      bool stopped = false;
+      float RayCastCallback(const b2RayCastInput& in, int node) {
+        float value = (*f)(self->SlotOfNode(node), in);
+        if (value == 0) stopped = true;
         if (value > 0 && value < maxFraction) maxFraction = value;
         return value;
       }
-    } adapter{this, &hit};
+    } adapter{this, &at, input.maxFraction};
+    still_->RayCast(&adapter, input);
+    if (adapter.stopped) return;
     b2RayCastInput in = input;
-    for (; adapter.tree < 2; ++adapter.tree) {
-      adapter.maxFraction = in.maxFraction;
-      trees_[adapter.tree]->RayCast(&adapter, in);
-      in.maxFraction = adapter.maxFraction;  // the second tree only looks nearer
-    }
+    in.maxFraction = adapter.maxFraction;  // the grid only looks nearer
+    Grid().RayCast(in, [&](const BoxGrid::Item& item, const b2RayCastInput& now) {
+      return at(static_cast<size_t>(item.id), now);
+    });
   }
 
   size_t overlapCount() const { return overlapCount_; }
@@ -146,8 +158,8 @@ class TriggerTree {
   struct alignas(64) Proxy {
     b2AABB box;       // tight box at the last move
     b2Filter filter;  // the fixture's (SetFilter)
-    int node = -1;    // in trees_[tree]
-    std::int16_t tree = 0;
+    int node = -1;    // in still_, or the index in moving_
+    bool moving = false;
     std::uint64_t key = 0;         // collider creation number, fixture index
     b2Fixture* fixture = nullptr;  // null: a free slot
     b2Transform xf;                // the body's pose at the last move
@@ -165,18 +177,29 @@ class TriggerTree {
     std::vector<Entry> entries;    // overlapped trigger fixtures, sorted by key
   };
   Proxy& ProxyAt(int slot) { return proxies_[static_cast<size_t>(slot)]; }
-  size_t SlotAt(int tree, int node) const {
-    return static_cast<size_t>(reinterpret_cast<std::intptr_t>(trees_[tree]->GetUserData(node)));
+  size_t SlotOfNode(int node) const {
+    return static_cast<size_t>(reinterpret_cast<std::intptr_t>(still_->GetUserData(node)));
   }
+  // The grid of the moving proxies as they are now.
+  const BoxGrid& Grid() const {
+    if (gridStale_) LayOutGrid();
+    return grid_;
+  }
+  void LayOutGrid() const;
   int SlotOf(Collider2D& collider, size_t index);
   void FreeSlot(Mover& mover, std::vector<Change>& changes);
   template <class Gone>
   void EndTriggersWhere(Gone gone, std::vector<Change>& changes);
 
-  std::optional<b2DynamicTree> trees_[2];  // static, moving; remade by Clear
-  std::vector<Proxy> proxies_;             // by slot
-  std::vector<ShapeCopy> shapes_;          // by slot
-  std::vector<int> freeProxies_;           // slots
+  std::optional<b2DynamicTree> still_;  // remade by Clear
+  std::vector<int> moving_;             // slots of the moving proxies
+  // Laid out when first read after a change (a cache of moving_'s boxes).
+  mutable BoxGrid grid_;
+  mutable bool gridStale_ = false;
+  mutable std::vector<BoxGrid::Item> gridItems_;  // scratch of LayOutGrid
+  std::vector<Proxy> proxies_;                    // by slot
+  std::vector<ShapeCopy> shapes_;                 // by slot
+  std::vector<int> freeProxies_;                  // slots
   int proxyCount_ = 0;
   std::vector<Mover> movers_;
   std::vector<int> freeSlots_;
