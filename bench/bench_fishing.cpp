@@ -20,9 +20,9 @@
 // which fish it overlaps, the hit rule, and the refiring:
 //   Box2D  every fish a kinematic sensor body in Box2D's broad phase, as a
 //          plain Box2D program would have it;
-//   Tree   the fish in a b2DynamicTree of their own that each bullet
-//          queries once per step, bullets and walls in Box2D (the scene's
-//          own scheme, without the engine around it).
+//   Grid   the fish in a grid of their own (gh::BoxGrid, laid out once per
+//          step) that each bullet queries once per step, bullets and walls
+//          in Box2D (the scene's own scheme, without the engine around it).
 // Before the timed runs, each bare world is checked against the scene over
 // the same frames: the numbers of fish meetings, hits and bounces must agree.
 //
@@ -43,7 +43,7 @@
 // For instruction counts (steadier than seconds on a shared machine):
 //   valgrind --tool=callgrind --toggle-collect=ProfiledFrames
 //     bench/bench_fishing --profile=scene:3000:500:sample:60
-// (or box2d:..., tree:...): builds that world, warms it up, then runs the
+// (or box2d:..., grid:...): builds that world, warms it up, then runs the
 // frames inside ProfiledFrames.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -79,6 +79,7 @@
 #include "fishing/paths/translations.h"
 #include "platform/engine/world.h"
 #include "platform/lua/bind.h"
+#include "platform/physics2d/box_grid.h"
 #include "platform/physics2d/collider2d.h"
 #include "platform/physics2d/physics2d_components.h"
 #include "platform/physics2d/physics2d_math.h"
@@ -421,10 +422,9 @@ struct BareFish {
   float time = 0;
   int zOrder = 0;
   std::vector<FixtureCopy> fixtures;
-  b2Body* body = nullptr;     // Box2D world
-  std::vector<int> proxies;   // tree
-  std::vector<b2AABB> boxes;  // tree: tight boxes at the last move
-  b2Transform xf;             // tree
+  b2Body* body = nullptr;  // Box2D world
+  std::vector<int> items;  // grid: where its boxes are in the list the grid is made of
+  b2Transform xf;          // grid
   // The scene's fish step: path time, looping segments, the flat curve,
   // the heading turned into the body's angle.
   void Advance(float dt) {
@@ -676,15 +676,15 @@ class BareBox2D : public BareBase, public b2ContactListener {
   bool listening_ = true;
 };
 
-// The fish in a tree of their own, queried by each bullet once per step.
-class BareTree : public BareBase, public b2ContactListener {
+// The fish in a grid of their own, laid out and queried by each bullet once per step.
+class BareGrid : public BareBase, public b2ContactListener {
  public:
-  explicit BareTree(Scene& scene) : BareBase(scene) {
+  explicit BareGrid(Scene& scene) : BareBase(scene) {
     for (size_t i = 0; i < fish_.size(); ++i) {
       BareFish& f = fish_[i];
       for (size_t k = 0; k < f.fixtures.size(); ++k) {
-        f.boxes.push_back(BoxOf(f, k));
-        f.proxies.push_back(tree_.CreateProxy(f.boxes.back(), reinterpret_cast<void*>(i << 8 | k)));
+        f.items.push_back(static_cast<int>(items_.size()));
+        items_.push_back({BoxOf(f, k), static_cast<int>(i << 8 | k)});
       }
     }
     world_.SetContactListener(this);
@@ -702,11 +702,8 @@ class BareTree : public BareBase, public b2ContactListener {
     bounces_.clear();
     for (BareFish& f : fish_) {
       f.Advance(kFrame);
-      for (size_t k = 0; k < f.proxies.size(); ++k) {
-        b2AABB box = BoxOf(f, k);
-        tree_.MoveProxy(f.proxies[k], box, box.GetCenter() - f.boxes[k].GetCenter());
-        f.boxes[k] = box;
-      }
+      for (size_t k = 0; k < f.items.size(); ++k)
+        items_[static_cast<size_t>(f.items[k])].box = BoxOf(f, k);
     }
     Refire();
   }
@@ -721,16 +718,14 @@ class BareTree : public BareBase, public b2ContactListener {
     if (a + b > 0) bounces_.push_back(static_cast<int>(a + b - 1));  // a bullet and a wall
   }
 
-  bool QueryCallback(int proxy) {
-    auto key = reinterpret_cast<uintptr_t>(tree_.GetUserData(proxy));
-    BareFish& f = fish_[key >> 8];
-    if (!b2TestOverlap(query_.box, f.boxes[key & 0xff])) return true;  // tight boxes first
-    const FixtureCopy& c = f.fixtures[key & 0xff];
+  bool Met(int key) {
+    BareFish& f = fish_[static_cast<size_t>(key >> 8)];
+    const FixtureCopy& c = f.fixtures[static_cast<size_t>(key & 0xff)];
     const b2Filter& a = query_.filter;
     if ((a.maskBits & c.filter.categoryBits) == 0 || (a.categoryBits & c.filter.maskBits) == 0)
       return true;
     if (b2TestOverlap(query_.shape, 0, c.shape.get(), 0, query_.xf, f.xf))
-      found_.push_back({query_.bullet, static_cast<int>(key)});
+      found_.push_back({query_.bullet, key});
     return true;
   }
 
@@ -747,13 +742,14 @@ class BareTree : public BareBase, public b2ContactListener {
   };
   void FindOverlaps() {
     found_.clear();
+    grid_.Build(items_);
     for (size_t i = 0; i < bullets_.size(); ++i) {
       BareBullet& b = bullets_[i];
       if (!b.flying) continue;
       b2Fixture* f = b.body->GetFixtureList();
       query_ = {static_cast<int>(i), f->GetShape(), b.body->GetTransform(), f->GetFilterData(), {}};
       f->GetShape()->ComputeAABB(&query_.box, query_.xf, 0);
-      tree_.Query(this, query_.box);
+      grid_.Query(query_.box, [this](const gh::BoxGrid::Item& item) { return Met(item.id); });
     }
     std::sort(found_.begin(), found_.end());
     std::set_difference(overlaps_.begin(), overlaps_.end(), found_.begin(), found_.end(),
@@ -776,7 +772,8 @@ class BareTree : public BareBase, public b2ContactListener {
     b2Filter filter;
     b2AABB box;
   } query_;
-  b2DynamicTree tree_;
+  std::vector<gh::BoxGrid::Item> items_;  // every fish's boxes, key: fish << 8 | fixture
+  gh::BoxGrid grid_;
   std::vector<Overlap> overlaps_, found_, began_, ended_;
   std::vector<int> bounces_;
 };
@@ -794,7 +791,7 @@ struct Variant {
   Tank tank;
   std::unique_ptr<Scene> scene;
   std::unique_ptr<BareBox2D> box2d;
-  std::unique_ptr<BareTree> tree;
+  std::unique_ptr<BareGrid> grid;
   bool checked = false;
 };
 Variant* g_variant = nullptr;
@@ -808,15 +805,15 @@ std::unique_ptr<Variant> MakeVariant(Size size, Tank tank) {
   v->tank = tank;
   v->scene = std::make_unique<Scene>(size, tank);
   v->box2d = std::make_unique<BareBox2D>(*v->scene);
-  v->tree = std::make_unique<BareTree>(*v->scene);
+  v->grid = std::make_unique<BareGrid>(*v->scene);
   v->scene->recordShots = false;
   v->scene->shotOf.clear();
   long long touching[3] = {0, 0, 0};
   for (int i = 0; i < kWarmUpFrames + kCheckFrames; ++i) {
-    v->scene->Frame(), v->box2d->Frame(), v->tree->Frame();
+    v->scene->Frame(), v->box2d->Frame(), v->grid->Frame();
     touching[0] += v->scene->TouchingNow().all;
     touching[1] += v->box2d->TouchingNow().all;
-    touching[2] += v->tree->TouchingNow().all;
+    touching[2] += v->grid->TouchingNow().all;
   }
   Tally scene = v->scene->Totals();
   double bulletFrames = static_cast<double>(size.bullets) * (kWarmUpFrames + kCheckFrames);
@@ -833,11 +830,11 @@ std::unique_ptr<Variant> MakeVariant(Size size, Tank tank) {
                size.fish, size.bullets, TankName(tank), kWarmUpFrames + kCheckFrames);
   show("scene", scene, touching[0]);
   show("Box2D", v->box2d->totals(), touching[1]);
-  show("Tree", v->tree->totals(), touching[2]);
+  show("Grid", v->grid->totals(), touching[2]);
   auto same = [&](const Tally& t, long long touched) {
     return touched == touching[0] && t.hits == scene.hits && t.bounces == scene.bounces;
   };
-  v->checked = same(v->box2d->totals(), touching[1]) && same(v->tree->totals(), touching[2]);
+  v->checked = same(v->box2d->totals(), touching[1]) && same(v->grid->totals(), touching[2]);
   if (!v->checked) std::fprintf(stderr, "  NOT THE SAME CONTACTS\n");
   return v;
 }
@@ -873,7 +870,7 @@ void BM_Bare(benchmark::State& state) {
     if constexpr (std::is_same_v<Bare, BareBox2D>)
       return *v.box2d;
     else
-      return *v.tree;
+      return *v.grid;
   }();
   for (auto _ : state) bare.Frame();
   Counters(state, v, bare.TouchingNow());
@@ -899,7 +896,7 @@ int Profile(const std::string& spec) {
   Scene scene({fish, bullets}, TankFrom(tank));
   std::unique_ptr<BareBase> bare;
   if (std::strcmp(kind, "box2d") == 0) bare = std::make_unique<BareBox2D>(scene);
-  if (std::strcmp(kind, "tree") == 0) bare = std::make_unique<BareTree>(scene);
+  if (std::strcmp(kind, "grid") == 0) bare = std::make_unique<BareGrid>(scene);
   for (int i = 0; i < kWarmUpFrames; ++i) bare ? bare->Frame() : scene.Frame();
   if (bare)
     ProfiledFrames([&] { bare->Frame(); }, frames);
@@ -917,7 +914,7 @@ int RunOne(int sizeIndex, Tank tank, int argc, char** argv) {
   g_variant = variant.get();
   for (auto* b : {benchmark::RegisterBenchmark("BM_Scene", BM_Scene),
                   benchmark::RegisterBenchmark("BM_BareBox2D", BM_Bare<BareBox2D>),
-                  benchmark::RegisterBenchmark("BM_BareTree", BM_Bare<BareTree>)})
+                  benchmark::RegisterBenchmark("BM_BareGrid", BM_Bare<BareGrid>)})
     b->Unit(benchmark::kMillisecond)->MinTime(0.3);
   gh::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -926,7 +923,7 @@ int RunOne(int sizeIndex, Tank tank, int argc, char** argv) {
     return it == reporter.times.end() ? -1.0 : it->second;
   };
   std::printf("RESULT %d %d %.6f %.6f %.6f %d\n", sizeIndex, static_cast<int>(tank),
-              time("BM_Scene"), time("BM_BareBox2D"), time("BM_BareTree"), variant->checked);
+              time("BM_Scene"), time("BM_BareBox2D"), time("BM_BareGrid"), variant->checked);
   benchmark::Shutdown();
   g_variant = nullptr;
   return 0;
@@ -948,7 +945,7 @@ std::string ShellQuoted(std::string_view text) {
 // Every size and tank, one child process each, then the table.
 int RunAll(int argc, char** argv) {
   struct Row {
-    double scene = -1, box2d = -1, tree = -1;
+    double scene = -1, box2d = -1, grid = -1;
     int same = 0;
   } rows[2][4];
   for (int tank : {0, 1})
@@ -977,25 +974,25 @@ int RunAll(int argc, char** argv) {
     }
   for (int tank : {0, 1}) {
     std::printf(
-        "\n%s tank   scene ms   /Box2D   /Tree   ns per object: scene  Box2D   Tree"
+        "\n%s tank   scene ms   /Box2D   /Grid   ns per object: scene  Box2D   Grid"
         "   share of 16.7 ms   same contacts\n",
         TankName(static_cast<Tank>(tank)));
     double first[3] = {0, 0, 0}, last[3] = {0, 0, 0};
     for (int i = 0; i < 4; ++i) {
       const Row& r = rows[tank][i];
-      if (r.scene <= 0 || r.box2d <= 0 || r.tree <= 0) continue;
+      if (r.scene <= 0 || r.box2d <= 0 || r.grid <= 0) continue;
       double objects = kSizes[i].fish + kSizes[i].bullets;
-      double per[3] = {r.scene * 1e6 / objects, r.box2d * 1e6 / objects, r.tree * 1e6 / objects};
+      double per[3] = {r.scene * 1e6 / objects, r.box2d * 1e6 / objects, r.grid * 1e6 / objects};
       for (int k = 0; k < 3; ++k) {
         if (first[k] == 0) first[k] = per[k];
         last[k] = per[k];
       }
       std::printf("  %4d/%-4d %9.3f %8.2f %7.2f  %20.0f %6.0f %6.0f   %13.1f %%   %s\n",
-                  kSizes[i].fish, kSizes[i].bullets, r.scene, r.scene / r.box2d, r.scene / r.tree,
+                  kSizes[i].fish, kSizes[i].bullets, r.scene, r.scene / r.box2d, r.scene / r.grid,
                   per[0], per[1], per[2], r.scene / 16.667 * 100, r.same ? "yes" : "NO");
     }
     if (first[0] > 0)
-      std::printf("  per object, largest size / smallest: scene %.2f, Box2D %.2f, Tree %.2f\n",
+      std::printf("  per object, largest size / smallest: scene %.2f, Box2D %.2f, Grid %.2f\n",
                   last[0] / first[0], last[1] / first[1], last[2] / first[2]);
   }
   return 0;

@@ -41,6 +41,13 @@ void BoxGrid::Build(std::span<const Item> items) {
   }
   int finite = count_ - static_cast<int>(odd_.size());
   if (finite == 0) return;
+  std::span<const Item> laid = items;  // the finite ones
+  if (!odd_.empty()) {
+    kept_.clear();
+    for (const Item& item : items)
+      if (Finite(item.box)) kept_.push_back(item);
+    laid = kept_;
+  }
   // Cells twice the mean extent: most boxes cover one to four cells, and a
   // cell holds a few. No more cells than a few per box, so boxes far apart
   // make larger cells, not a grid as large as the space between them; and
@@ -61,8 +68,7 @@ void BoxGrid::Build(std::span<const Item> items) {
     inverse_ = static_cast<float>(1.0 / cell);
     listed = 0;
     size_t k = 0;
-    for (const Item& item : items) {
-      if (!Finite(item.box)) continue;
+    for (const Item& item : laid) {
       Range& r = ranges_[k++];
       r = {CellX(item.box.lowerBound.x), CellY(item.box.lowerBound.y), CellX(item.box.upperBound.x),
            CellY(item.box.upperBound.y)};
@@ -81,8 +87,7 @@ void BoxGrid::Build(std::span<const Item> items) {
   next_.assign(cells_.begin(), cells_.end() - 1);
   items_.resize(listed);
   size_t k = 0;
-  for (const Item& item : items) {
-    if (!Finite(item.box)) continue;
+  for (const Item& item : laid) {
     const Range& r = ranges_[k++];
     for (int y = r.y0; y <= r.y1; ++y)
       for (int x = r.x0; x <= r.x1; ++x)

@@ -110,6 +110,7 @@ class BoxGrid {
   };
   std::vector<Range> ranges_;
   std::vector<int> next_;
+  std::vector<Item> kept_;  // the finite items, when some are not
 };
 
 }  // namespace gh
