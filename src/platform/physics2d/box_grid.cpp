@@ -1,7 +1,9 @@
 #include "platform/physics2d/box_grid.h"
 
-#include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace gh {
@@ -16,113 +18,111 @@ bool Finite(const b2AABB& box) {
 }  // namespace
 
 void BoxGrid::Clear() {
-  nx_ = ny_ = count_ = 0;
-  cells_.clear();
-  items_.clear();
+  buckets_.clear();
+  listed_.clear();
+  aside_.clear();
   odd_.clear();
 }
 
 void BoxGrid::Build(std::span<const Item> items) {
   Clear();
-  count_ = static_cast<int>(items.size());
-  if (items.empty()) return;
-  constexpr float kMax = std::numeric_limits<float>::max();
-  b2Vec2 lower(kMax, kMax), upper(-kMax, -kMax);
   double extents = 0;
   for (const Item& item : items) {
     if (!Finite(item.box)) {
       odd_.push_back(item);
       continue;
     }
-    lower = b2Min(lower, item.box.lowerBound);
-    upper = b2Max(upper, item.box.upperBound);
     b2Vec2 size = item.box.upperBound - item.box.lowerBound;
     extents += std::max(size.x, size.y);
   }
-  int finite = count_ - static_cast<int>(odd_.size());
+  size_t finite = items.size() - odd_.size();
   if (finite == 0) return;
-  std::span<const Item> laid = items;  // the finite ones
-  if (!odd_.empty()) {
-    kept_.clear();
-    for (const Item& item : items)
-      if (Finite(item.box)) kept_.push_back(item);
-    laid = kept_;
-  }
   // Cells twice the mean extent: most boxes cover one to four cells, and a
-  // cell holds a few. No more cells than a few per box, so boxes far apart
-  // make larger cells, not a grid as large as the space between them; and
-  // no more listings than a few per box, so one box far larger than the
-  // others makes larger cells, not a list of it in every cell.
-  b2Vec2 span = upper - lower;
-  double limit = 4.0 * finite + 64;
-  double cell = std::max(2.0 * extents / finite, 1e-6);
-  double area = (span.x / cell + 1) * (span.y / cell + 1);
-  if (area > limit) cell *= std::sqrt(area / limit);
-  ranges_.resize(static_cast<size_t>(finite));
-  size_t listed = 0;
-  for (;;) {
-    nx_ = static_cast<int>(std::clamp(span.x / cell + 1, 1.0, limit));
-    ny_ = static_cast<int>(std::clamp(span.y / cell + 1, 1.0, limit));
-    origin_ = lower;
-    extent_ = upper;
-    inverse_ = static_cast<float>(1.0 / cell);
-    listed = 0;
-    size_t k = 0;
-    for (const Item& item : laid) {
-      Range& r = ranges_[k++];
-      r = {CellX(item.box.lowerBound.x), CellY(item.box.lowerBound.y), CellX(item.box.upperBound.x),
-           CellY(item.box.upperBound.y)};
-      listed += static_cast<size_t>(r.x1 - r.x0 + 1) * static_cast<size_t>(r.y1 - r.y0 + 1);
+  // cell holds a few.
+  double cell = 2.0 * extents / static_cast<double>(finite);
+  if (!(cell > 1e-6)) cell = 1;  // points only: any size will do
+  inverse_ = static_cast<float>(1.0 / cell);
+  // Each item's cells; none (x0 > x1) for those kept aside.
+  ranges_.resize(items.size());
+  size_t listings = 0;
+  int low[2] = {INT_MAX, INT_MAX}, high[2] = {INT_MIN, INT_MIN};
+  for (size_t k = 0; k < items.size(); ++k) {
+    const Item& item = items[k];
+    Range& r = ranges_[k];
+    r = {1, 0, 0, 0};
+    if (!Finite(item.box)) continue;
+    Range cells{Cell(item.box.lowerBound.x), Cell(item.box.lowerBound.y),
+                Cell(item.box.upperBound.x), Cell(item.box.upperBound.y)};
+    std::int64_t n =
+        (std::int64_t{cells.x1} - cells.x0 + 1) * (std::int64_t{cells.y1} - cells.y0 + 1);
+    if (n > kMaxCellsPerBox) {
+      aside_.push_back(item);
+      continue;
     }
-    if (static_cast<double>(listed) <= 4 * limit || (nx_ == 1 && ny_ == 1)) break;
-    cell *= 2;
+    r = cells;
+    listings += static_cast<size_t>(n);
+    low[0] = std::min(low[0], r.x0), high[0] = std::max(high[0], r.x1);
+    low[1] = std::min(low[1], r.y0), high[1] = std::max(high[1], r.y1);
   }
-  // Counting sort by cell: counts, their running sums, then the items.
-  size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(ny_);
-  cells_.assign(cells + 1, 0);
-  for (const Range& r : ranges_)
-    for (int y = r.y0; y <= r.y1; ++y)
-      for (int x = r.x0; x <= r.x1; ++x) ++cells_[static_cast<size_t>(y * nx_ + x) + 1];
-  for (size_t c = 1; c <= cells; ++c) cells_[c] += cells_[c - 1];
-  next_.assign(cells_.begin(), cells_.end() - 1);
-  items_.resize(listed);
-  size_t k = 0;
-  for (const Item& item : laid) {
-    const Range& r = ranges_[k++];
-    for (int y = r.y0; y <= r.y1; ++y)
-      for (int x = r.x0; x <= r.x1; ++x)
-        items_[static_cast<size_t>(next_[static_cast<size_t>(y * nx_ + x)]++)] = item;
+  if (listings == 0) return;
+  // An array of cells where the boxes lie close enough together for it to
+  // hold no more than about two cells per listing; buckets otherwise.
+  std::int64_t span = (std::int64_t{high[0]} - low[0] + 1) * (std::int64_t{high[1]} - low[1] + 1);
+  hashed_ = span > static_cast<std::int64_t>(2 * listings + 64);
+  size_t count = 0;
+  if (hashed_) {
+    count = std::bit_ceil(std::max<size_t>(2 * listings, 16));
+    shift_ = 64 - std::countr_zero(count);
+  } else {
+    count = static_cast<size_t>(span);
+    std::copy(low, low + 2, low_);
+    std::copy(high, high + 2, high_);
   }
+  hashed_ ? Lay<true>(items, count) : Lay<false>(items, count);
 }
 
-bool BoxGrid::CellRange(const b2AABB& box, int& x0, int& y0, int& x1, int& y1) const {
-  // NaN compares false: such a box meets nothing.
-  if (!(box.upperBound.x >= origin_.x && box.upperBound.y >= origin_.y &&
-        box.lowerBound.x <= extent_.x && box.lowerBound.y <= extent_.y))
-    return false;
-  x0 = CellX(box.lowerBound.x), x1 = CellX(box.upperBound.x);
-  y0 = CellY(box.lowerBound.y), y1 = CellY(box.upperBound.y);
-  return true;
+template <bool kHashed>
+void BoxGrid::Lay(std::span<const Item> items, size_t slots) {
+  // Counting sort by slot: counts, their running sums, then the items. A
+  // box is listed once per slot, even when two of its cells share a bucket.
+  auto each = [&](const Range& r, auto&& f) {
+    if (r.x0 == r.x1 && r.y0 == r.y1) return f(SlotOf<kHashed>(r.x0, r.y0));
+    if (r.x0 > r.x1) return;  // kept aside
+    size_t seen[kMaxCellsPerBox];
+    size_t n = 0;
+    for (int y = r.y0; y <= r.y1; ++y)
+      for (int x = r.x0; x <= r.x1; ++x) {
+        size_t b = SlotOf<kHashed>(x, y);
+        if constexpr (kHashed) {
+          if (std::find(seen, seen + n, b) != seen + n) continue;
+          seen[n++] = b;
+        }
+        f(b);
+      }
+  };
+  buckets_.assign(slots + 1, 0);
+  for (const Range& r : ranges_) each(r, [&](size_t b) { ++buckets_[b + 1]; });
+  for (size_t b = 1; b <= slots; ++b) buckets_[b] += buckets_[b - 1];
+  next_.assign(buckets_.begin(), buckets_.end() - 1);
+  listed_.resize(static_cast<size_t>(buckets_[slots]));
+  for (size_t k = 0; k < items.size(); ++k)
+    each(ranges_[k], [&](size_t b) { listed_[static_cast<size_t>(next_[b]++)] = items[k]; });
 }
 
-bool BoxGrid::SegmentEnters(const b2AABB& box, b2Vec2 p, b2Vec2 d, float end, float& enter) {
+bool BoxGrid::SegmentMeets(const b2AABB& box, b2Vec2 p, b2Vec2 d, float end) {
   float t0 = 0, t1 = end;
   for (int axis = 0; axis < 2; ++axis) {
-    float origin = axis == 0 ? p.x : p.y;
-    float step = axis == 0 ? d.x : d.y;
-    float lo = axis == 0 ? box.lowerBound.x : box.lowerBound.y;
-    float hi = axis == 0 ? box.upperBound.x : box.upperBound.y;
+    float origin = p(axis), step = d(axis);
+    float lo = box.lowerBound(axis), hi = box.upperBound(axis);
     if (std::abs(step) < std::numeric_limits<float>::epsilon()) {
       if (origin < lo || origin > hi) return false;
       continue;
     }
     float a = (lo - origin) / step, b = (hi - origin) / step;
-    if (a > b) std::swap(a, b);
-    t0 = std::max(t0, a);
-    t1 = std::min(t1, b);
+    t0 = std::max(t0, std::min(a, b));
+    t1 = std::min(t1, std::max(a, b));
     if (t0 > t1) return false;
   }
-  enter = t0;
   return true;
 }
 
