@@ -98,6 +98,7 @@ Physics2DWorld* Physics2DWorld::Find(const World& world) {
 
 void Physics2DWorld::Awake() {
   b2_ = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+  parked_ = std::make_unique<b2World>(b2Vec2(0, 0));
   listener_ = std::make_unique<Listener>(*this);
   b2_->SetContactListener(listener_.get());
   events_.reserve(256);
@@ -114,6 +115,7 @@ void Physics2DWorld::OnDestroy() {
   events_.clear();
   delivering_.clear();
   b2_.reset();
+  parked_.reset();
   triggers_.Clear();
   dynamic_.clear();
   movingTriggers_.clear();
@@ -152,8 +154,10 @@ void Physics2DWorld::SetAutoSimulation(bool on) {
 void Physics2DWorld::SetVelocityThreshold(float speed) {
   velocityThreshold_ = speed;
   if (!b2_) return;
-  for (b2Body* b = b2_->GetBodyList(); b; b = b->GetNext())
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetRestitutionThreshold(speed);
+  for (b2World* w : {b2_.get(), parked_.get()})
+    for (b2Body* b = w->GetBodyList(); b; b = b->GetNext())
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        f->SetRestitutionThreshold(speed);
 }
 
 // ---- layers -------------------------------------------------------------
@@ -212,12 +216,14 @@ std::uint16_t Physics2DWorld::MaskOf(int layer) {
 
 void Physics2DWorld::RefreshFilters() {
   if (!b2_) return;
-  for (b2Body* b = b2_->GetBodyList(); b; b = b->GetNext())
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-      if (Collider2D* c = ColliderOf(f)) c->layer_ = -1;  // re-applied at the next sync
-  for (b2Body* b = b2_->GetBodyList(); b; b = b->GetNext())
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-      if (Collider2D* c = ColliderOf(f); c && c->layer_ < 0) c->ApplyFilter();
+  for (b2World* w : {b2_.get(), parked_.get()})
+    for (b2Body* b = w->GetBodyList(); b; b = b->GetNext())
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (Collider2D* c = ColliderOf(f)) c->layer_ = -1;  // re-applied at the next sync
+  for (b2World* w : {b2_.get(), parked_.get()})
+    for (b2Body* b = w->GetBodyList(); b; b = b->GetNext())
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (Collider2D* c = ColliderOf(f); c && c->layer_ < 0) c->ApplyFilter();
 }
 
 // ---- registration -------------------------------------------------------
@@ -440,6 +446,7 @@ void Physics2DWorld::ApplyBodyMode(Rigidbody2D& rb) {
       body->SetEnabled(false);  // out of the broad phase (its Box2D contacts end)
     }
     if (!rb.triggerMode_) {
+      Rehome(rb, *parked_);  // before the proxies, which point at its fixtures
       rb.triggerMode_ = true;
       rb.velocityMaybeSet_ = true;
       for (Collider2D* c : rb.colliders_) AddTriggerProxies(*c);
@@ -452,8 +459,66 @@ void Physics2DWorld::ApplyBodyMode(Rigidbody2D& rb) {
     for (Collider2D* c : rb.colliders_) RemoveTriggerProxies(*c);
     rb.triggerMode_ = false;
   }
-  rb.ApplyPose();  // into Box2D's broad phase at the transform's place
-  if (rb.sceneIndex_ >= 0 && !body->IsEnabled()) body->SetEnabled(true);
+  if (rb.sceneIndex_ >= 0 && !rb.body_->IsEnabled()) {
+    Rehome(rb, *b2_);
+    rb.ApplyPose();  // into Box2D's broad phase at the transform's place
+    rb.body_->SetEnabled(true);
+  } else {
+    rb.ApplyPose();
+  }
+}
+
+void Physics2DWorld::Rehome(Rigidbody2D& rb, b2World& to) {
+  b2Body* old = rb.body_;
+  if (!old || old->GetWorld() == &to) return;
+  rb.ApplyPose();
+  b2BodyDef def;
+  def.type = old->GetType();
+  def.position = old->GetPosition();
+  def.angle = old->GetAngle();
+  def.linearVelocity = old->GetLinearVelocity();
+  def.angularVelocity = old->GetAngularVelocity();
+  def.linearDamping = old->GetLinearDamping();
+  def.angularDamping = old->GetAngularDamping();
+  def.allowSleep = old->IsSleepingAllowed();
+  def.awake = old->IsAwake();
+  def.fixedRotation = old->IsFixedRotation();
+  def.bullet = old->IsBullet();
+  def.enabled = false;
+  def.userData = old->GetUserData();
+  def.gravityScale = old->GetGravityScale();
+  b2Body* body = to.CreateBody(&def);
+  // Made again in the order they were made (Box2D lists the newest first),
+  // so the new body lists them as the old one did.
+  std::vector<b2Fixture*> fixtures;
+  for (b2Fixture* f = old->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+  std::vector<std::pair<b2Fixture*, b2Fixture*>> renamed;
+  for (auto it = fixtures.rbegin(); it != fixtures.rend(); ++it) {
+    b2Fixture& f = **it;
+    b2FixtureDef fd;
+    fd.shape = f.GetShape();
+    fd.userData = f.GetUserData();
+    fd.friction = f.GetFriction();
+    fd.restitution = f.GetRestitution();
+    fd.restitutionThreshold = f.GetRestitutionThreshold();
+    fd.density = f.GetDensity();
+    fd.isSensor = f.IsSensor();
+    fd.filter = f.GetFilterData();
+    renamed.emplace_back(&f, body->CreateFixture(&fd));
+  }
+  for (Collider2D* c : rb.colliders_)
+    for (b2Fixture*& f : c->fixtures_)
+      for (const auto& [from, into] : renamed)
+        if (f == from) {
+          f = into;
+          break;
+        }
+  {
+    Mutation mutation(*this);
+    EndTriggerOverlaps(rb);             // as a mover: those lists name the old fixtures
+    old->GetWorld()->DestroyBody(old);  // a switched-on body's contacts end
+  }
+  rb.body_ = body;
 }
 
 void Physics2DWorld::ApplyLoneMode(Collider2D& c) {
@@ -930,7 +995,7 @@ const std::vector<ContactListener2D>& Physics2DWorld::Listeners(const Collider2D
 }
 
 int Physics2DWorld::bodyCount() const {
-  return b2_ ? b2_->GetBodyCount() : 0;
+  return b2_ ? b2_->GetBodyCount() + parked_->GetBodyCount() : 0;
 }
 int Physics2DWorld::contactCount() const {
   return b2_ ? b2_->GetContactCount() + static_cast<int>(triggers_.overlapCount()) : 0;

@@ -186,6 +186,10 @@ class Physics2DWorld : public Component, public Simulation {
   void ApplyBodyMode(Rigidbody2D& body);
   // A collider with a body of its own leaves the broad phase while it is a trigger.
   void ApplyLoneMode(Collider2D& collider);
+  // Moves a body's Box2D body, with its colliders' fixtures, into `to` (the
+  // stepped world or the parked one), switched off; pointers to the old
+  // fixtures must be gone (its trigger proxies and overlaps).
+  void Rehome(Rigidbody2D& body, b2World& to);
   void AddTriggerProxies(Collider2D& collider);
   void MoveTriggerProxies(Rigidbody2D& body, const b2Transform& xf, bool reshaped);
   void MoveTriggerProxies(const Collider2D& collider, bool reshaped);
@@ -208,6 +212,11 @@ class Physics2DWorld : public Component, public Simulation {
                          const ShapeTest& accept, std::vector<Collider2D*>* all);
 
   std::unique_ptr<b2World> b2_;
+  // Never stepped: the Box2D bodies of trigger bodies live here. Box2D's
+  // step walks every body of its world several times (island flags, fixture
+  // sync, forces), switched off or not; a tank of fish would have it read
+  // thousands of bodies it has nothing to do with.
+  std::unique_ptr<b2World> parked_;
   std::unique_ptr<Listener> listener_;
   std::vector<Rigidbody2D*> bodies_;
   std::vector<Collider2D*> loneColliders_;

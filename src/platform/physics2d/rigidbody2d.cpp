@@ -140,7 +140,7 @@ void Rigidbody2D::OnDestroy() {
   colliders_.clear();
   Physics2DWorld::Mutation mutation(*scene);
   scene->EndTriggerOverlaps(*this);
-  scene->b2()->DestroyBody(body_);
+  body_->GetWorld()->DestroyBody(body_);  // the stepped world's or the parked one
   body_ = nullptr;
   triggerMode_ = false;
 }

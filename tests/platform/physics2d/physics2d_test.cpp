@@ -361,6 +361,59 @@ TEST(Physics2D, ATriggerBodyMovedByItsTransformIsFoundWhereItIs) {
   EXPECT_NEAR(rb->body()->GetPosition().x, at.x, 1e-5f);
 }
 
+// A trigger body's Box2D body lives outside the stepped Box2D world (whose
+// step walks all of its bodies) and stays there through its pool's
+// round trips; made dynamic it comes back whole: its collider's settings,
+// filter and mass, where the transform put it, falling under gravity.
+TEST(Physics2D, ATriggerBodyStaysOutOfTheSteppedWorldUntilItChangesKind) {
+  World world;
+  auto& physics = Physics2DWorld::Of(world);
+  GameObject& ball = Ball(world, "ball", {0, 5});
+  GameObject& fish = Sensor(world, "fish", {0, 0}, {2, 1});
+  auto* rb = fish.GetComponent<Rigidbody2D>();
+  auto* box = fish.GetComponent<BoxCollider2D>();
+  box->SetDensity(2);
+  box->SetFriction(0.7f);
+  box->SetBounciness(0.3f);
+  fish.SetLayer(world.layers().Define("Fish"));
+  Advance(world, 0.1);
+  EXPECT_EQ(physics.b2()->GetBodyCount(), 1);  // the ball's
+  EXPECT_EQ(physics.bodyCount(), 2);
+  b2Body* parked = rb->body();
+  ASSERT_NE(parked, nullptr);
+  EXPECT_NE(parked->GetWorld(), physics.b2());
+  for (int i = 0; i < 3; ++i) {  // back to a pool and out again
+    fish.SetActive(false);
+    fish.transform().SetPosition(Vec3(static_cast<float>(i + 1), 0, 0));
+    fish.SetActive(true);
+    Advance(world, kFrame);
+  }
+  EXPECT_EQ(rb->body(), parked);
+  EXPECT_EQ(physics.b2()->GetBodyCount(), 1);
+  b2Filter filter = box->fixtures()[0]->GetFilterData();
+
+  rb->SetBodyType(RigidbodyType2D::Dynamic);
+  b2Body* body = rb->body();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->GetWorld(), physics.b2());
+  EXPECT_EQ(physics.b2()->GetBodyCount(), 2);
+  EXPECT_EQ(physics.bodyCount(), 2);
+  ASSERT_EQ(box->fixtures().size(), 1u);
+  b2Fixture* f = box->fixtures()[0];
+  EXPECT_EQ(f, body->GetFixtureList());
+  EXPECT_TRUE(f->IsSensor());
+  EXPECT_FLOAT_EQ(f->GetFriction(), 0.7f);
+  EXPECT_FLOAT_EQ(f->GetRestitution(), 0.3f);
+  EXPECT_EQ(f->GetFilterData().categoryBits, filter.categoryBits);
+  EXPECT_EQ(f->GetFilterData().maskBits, filter.maskBits);
+  EXPECT_NEAR(rb->mass(), 2 * 2 * 1, 0.05f);
+  EXPECT_FLOAT_EQ(body->GetPosition().x, 3);
+  EXPECT_EQ(physics.OverlapPoint({3.5f, 0}), box);
+  Advance(world, 0.5);
+  EXPECT_LT(fish.transform().position().y, -0.5f);
+  EXPECT_FLOAT_EQ(ball.transform().position().y, 5);  // no gravity on the ball
+}
+
 // A trigger collider without a rigid body (a zone) is kept out of the broad
 // phase as well, and goes back into it when made solid.
 TEST(Physics2D, ALoneTriggerColliderIsATriggerBodyToo) {
