@@ -559,13 +559,21 @@ void Physics2DWorld::AddTriggerProxies(Collider2D& c) {
 void Physics2DWorld::MoveTriggerProxies(Rigidbody2D& rb, const b2Transform& xf, bool reshaped) {
   // One flat list per body, so a fish that moves does not visit its colliders.
   if (rb.triggerProxiesStale_) {
-    rb.triggerProxies_.clear();
+    rb.triggerProxyCount_ = 0;
+    rb.moreTriggerProxies_.clear();
     for (const Collider2D* c : rb.colliders_)
-      for (int proxy : c->proxies_)
-        if (proxy >= 0) rb.triggerProxies_.push_back(proxy);
+      for (int proxy : c->proxies_) {
+        if (proxy < 0) continue;
+        if (rb.triggerProxyCount_ < rb.triggerProxies_.size())
+          rb.triggerProxies_[rb.triggerProxyCount_++] = proxy;
+        else
+          rb.moreTriggerProxies_.push_back(proxy);
+      }
     rb.triggerProxiesStale_ = false;
   }
-  for (int proxy : rb.triggerProxies_) triggers_.Move(proxy, xf, reshaped);
+  for (size_t i = 0; i < rb.triggerProxyCount_; ++i)
+    triggers_.Move(rb.triggerProxies_[i], xf, reshaped);
+  for (int proxy : rb.moreTriggerProxies_) triggers_.Move(proxy, xf, reshaped);
 }
 
 void Physics2DWorld::MoveTriggerProxies(const Collider2D& c, bool reshaped) {

@@ -16,6 +16,7 @@
 // Box2D would. A body that turns from one kind into the other (a solid
 // collider added, a trigger made solid, a new body type) ends its trigger
 // contacts and meets what it overlaps afresh.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -72,7 +73,7 @@ class Rigidbody2D : public Component {
 
   // Asks for what the world's sync reads of it (see prefetch.h).
   void PrefetchSyncState() const {
-    const char* end = reinterpret_cast<const char*>(&shapesLayerChanges_ + 1);
+    const char* end = reinterpret_cast<const char*>(&triggerProxyCount_ + 1);
     for (auto* p = reinterpret_cast<const char*>(this); p < end; p += 64) Prefetch(p);
     Prefetch(end - 1);
   }
@@ -131,8 +132,13 @@ class Rigidbody2D : public Component {
   Vec2 shapesScale_{0};
   std::uint32_t shapesChildChanges_ = 0;
   std::uint64_t shapesLayerChanges_ = 0;
+  // Its colliders' proxies in the trigger tree, moved with it every step. A
+  // fish has one to three: they live inside the body (a list of its own on
+  // the heap would be one more line to fetch per fish), more go on after.
+  std::array<int, 4> triggerProxies_{};
+  std::uint8_t triggerProxyCount_ = 0;  // in triggerProxies_
+  std::vector<int> moreTriggerProxies_;
   std::vector<Collider2D*> colliders_;
-  std::vector<int> triggerProxies_;  // its colliders' proxies in the trigger tree
 
   ObjectRef<Physics2DWorld> scene_;
   int sceneIndex_ = -1;  // slot in the world's list of enabled bodies

@@ -23,15 +23,33 @@ bool ByKey(const auto& a, const auto& b) {
 }  // namespace
 
 void TriggerTree::ShapeCopy::Set(const b2Shape& shape) {
+  Destroy();
   switch (shape.GetType()) {
-    case b2Shape::e_circle:
-      shape_ = static_cast<const b2CircleShape&>(shape);
-      break;
     case b2Shape::e_polygon:
-      shape_ = static_cast<const b2PolygonShape&>(shape);
+      std::construct_at(&shape_.polygon, static_cast<const b2PolygonShape&>(shape));
+      type_ = b2Shape::e_polygon;
+      break;
+    case b2Shape::e_edge:
+      std::construct_at(&shape_.edge, static_cast<const b2EdgeShape&>(shape));
+      type_ = b2Shape::e_edge;
       break;
     default:  // sensors are made of circles, polygons and edges only
-      shape_ = static_cast<const b2EdgeShape&>(shape);
+      std::construct_at(&shape_.circle, static_cast<const b2CircleShape&>(shape));
+      type_ = b2Shape::e_circle;
+      break;
+  }
+}
+
+void TriggerTree::ShapeCopy::Destroy() {
+  switch (type_) {
+    case b2Shape::e_polygon:
+      std::destroy_at(&shape_.polygon);
+      break;
+    case b2Shape::e_edge:
+      std::destroy_at(&shape_.edge);
+      break;
+    default:
+      std::destroy_at(&shape_.circle);
       break;
   }
 }

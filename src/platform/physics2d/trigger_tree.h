@@ -32,10 +32,10 @@
 // a cache miss each, and the bodies of swimming fish are not even written
 // (see Physics2DWorld::SyncBody).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include <box2d/b2_circle_shape.h>
@@ -143,16 +143,41 @@ class TriggerTree {
   int proxyCount() const { return proxyCount_; }
 
  private:
-  // A copy of a sensor's shape (Box2D's sensors are one-child shapes).
-  class ShapeCopy {
+  // A copy of a sensor's shape (Box2D's sensors are one-child shapes). Its
+  // kind comes first, beside a circle's centre and radius, so that a circle
+  // (most fish) is read from one cache line: a std::variant keeps its index
+  // after its largest alternative, a line further on.
+  class alignas(64) ShapeCopy {
    public:
+    ShapeCopy() { std::construct_at(&shape_.circle); }
+    ShapeCopy(const ShapeCopy& other) : ShapeCopy() { Set(other.get()); }
+    ShapeCopy& operator=(const ShapeCopy& other) {
+      if (this != &other) Set(other.get());
+      return *this;
+    }
+    ~ShapeCopy() { Destroy(); }
     void Set(const b2Shape& shape);
     const b2Shape& get() const {
-      return std::visit([](const auto& s) -> const b2Shape& { return s; }, shape_);
+      switch (type_) {
+        case b2Shape::e_polygon:
+          return shape_.polygon;
+        case b2Shape::e_edge:
+          return shape_.edge;
+        default:
+          return shape_.circle;
+      }
     }
 
    private:
-    std::variant<b2CircleShape, b2PolygonShape, b2EdgeShape> shape_;
+    void Destroy();
+    b2Shape::Type type_ = b2Shape::e_circle;
+    union Storage {
+      Storage() {}
+      ~Storage() {}
+      b2CircleShape circle;
+      b2PolygonShape polygon;
+      b2EdgeShape edge;
+    } shape_;
   };
   // What an update reads of a candidate comes first: box, filter.
   struct alignas(64) Proxy {

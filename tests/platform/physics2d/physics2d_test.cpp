@@ -361,6 +361,37 @@ TEST(Physics2D, ATriggerBodyMovedByItsTransformIsFoundWhereItIs) {
   EXPECT_NEAR(rb->body()->GetPosition().x, at.x, 1e-5f);
 }
 
+// A trigger body with many colliders on its children moves all of them, and
+// a changed shape is found as it is now.
+TEST(Physics2D, EveryColliderOfAMovingTriggerBodyGoesWithIt) {
+  World world;
+  auto& physics = Physics2DWorld::Of(world);
+  physics.autoSyncTransforms = false;  // readers see the step's poses only
+  GameObject& fish = world.CreateGameObject("fish");
+  fish.AddComponent<Rigidbody2D>().SetBodyType(RigidbodyType2D::Kinematic);
+  std::vector<CircleCollider2D*> parts;
+  for (int i = 0; i < 6; ++i) {
+    GameObject& part = world.CreateGameObject("part");
+    part.transform().SetParent(&fish.transform(), false);
+    part.transform().SetLocalPosition(Vec3(static_cast<float>(i), 0, 0));
+    auto& c = part.AddComponent<CircleCollider2D>();
+    c.SetRadius(0.3f);
+    c.SetTrigger(true);
+    parts.push_back(&c);
+  }
+  Advance(world, 0.1);
+  ASSERT_EQ(physics.triggerFixtureCount(), 6);
+  fish.transform().SetPosition(Vec3(0, 10, 0));
+  parts[5]->SetRadius(0.45f);
+  Advance(world, 0.1);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(physics.OverlapPoint({static_cast<float>(i), 10.25f}), parts[i]) << i;
+    EXPECT_EQ(physics.OverlapPoint({static_cast<float>(i), 0}), nullptr) << i;
+  }
+  EXPECT_EQ(physics.OverlapPoint({5, 10.4f}), parts[5]);
+  EXPECT_EQ(physics.OverlapPoint({4, 10.4f}), nullptr);
+}
+
 // A trigger body's Box2D body lives outside the stepped Box2D world (whose
 // step walks all of its bodies) and stays there through its pool's
 // round trips; made dynamic it comes back whole: its collider's settings,
