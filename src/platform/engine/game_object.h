@@ -58,8 +58,20 @@ class GameObject : public Object {
 
   template <class T>
   T* GetComponent() const {
+    // The last answer is kept: code asks the same object for the same type
+    // over and over (a bullet for the fish it meets, a path step for its
+    // fish), and the walk reads the list and every component's type. It
+    // stays the first live T: components are only ever added at the end,
+    // and one that is taken off clears it (ForgetLookup).
+    if (lookupType_ == TypeKey<T>() && !lookupComponent_->destroyed())
+      return static_cast<T*>(lookupResult_);
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) {
+        lookupType_ = TypeKey<T>();
+        lookupComponent_ = c.get();
+        lookupResult_ = const_cast<void*>(static_cast<const void*>(t));
+        return t;
+      }
     return nullptr;
   }
   template <class T>
@@ -119,6 +131,15 @@ class GameObject : public Object {
   friend class Transform;
   friend class Component;
   Component& Attach(std::unique_ptr<Component> component);
+  template <class T>
+  static const void* TypeKey() {
+    static constexpr char key = 0;
+    return &key;
+  }
+  // Before a component is taken off the object.
+  void ForgetLookup(const Component& component) {
+    if (lookupComponent_ == &component) lookupType_ = nullptr, lookupComponent_ = nullptr;
+  }
   // Recomputes hierarchyActive_ here and below, after activeSelf_ or the parent changed.
   void RefreshHierarchyActive();
   // Runs Awake/OnEnable or OnDisable where the object's activeInHierarchy changed.
@@ -142,6 +163,12 @@ class GameObject : public Object {
   bool destroying_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  // GetComponent's last answer (the type asked for, the component, and it as
+  // that type), beside the list it saves walking; apart from the fields
+  // every frame reads.
+  mutable const void* lookupType_ = nullptr;
+  mutable const Component* lookupComponent_ = nullptr;
+  mutable void* lookupResult_ = nullptr;
 };
 
 }  // namespace gh

@@ -260,6 +260,7 @@ void World::DestroyComponentNow(Component& component) {
   ++componentChanges_;
   if (auto* b = dynamic_cast<Behaviour*>(&component)) Unregister(*b);
   if (component.awoken_) component.OnDestroy();
+  owner.ForgetLookup(component);
   auto& list = owner.components_;
   list.erase(std::remove_if(list.begin(), list.end(),
                             [&](const auto& p) { return p.get() == &component; }),

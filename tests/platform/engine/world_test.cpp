@@ -127,6 +127,33 @@ TEST_F(WorldTest, DestroyTakesChildrenAndInvalidatesReferences) {
   EXPECT_EQ(world.Find("child"), nullptr);
 }
 
+// GetComponent answers the first live component of the type, whatever it
+// answered before: asked again, after one was destroyed (at the end of the
+// frame or at once), after one was added, and by base and derived type alike.
+TEST_F(WorldTest, GetComponentFindsTheFirstLiveOneAcrossChanges) {
+  struct Special : Probe {};
+  World world;
+  GameObject& go = world.CreateGameObject("go");
+  Probe& first = go.AddComponent<Probe>();
+  Special& second = go.AddComponent<Special>();
+  EXPECT_EQ(go.GetComponent<Probe>(), &first);
+  EXPECT_EQ(go.GetComponent<Probe>(), &first);
+  EXPECT_EQ(go.GetComponent<Special>(), &second);
+  EXPECT_EQ(go.GetComponent<Behaviour>(), &first);
+  EXPECT_EQ(go.GetComponent<Transform>(), nullptr);
+  world.Destroy(first);  // at the end of the frame
+  EXPECT_EQ(go.GetComponent<Probe>(), &first);
+  world.Tick(0.02);
+  EXPECT_EQ(go.GetComponent<Probe>(), &second);
+  EXPECT_EQ(go.GetComponent<Behaviour>(), &second);
+  Probe& third = go.AddComponent<Probe>();
+  EXPECT_EQ(go.GetComponent<Probe>(), &second);
+  world.DestroyImmediate(second);
+  EXPECT_EQ(go.GetComponent<Probe>(), &third);
+  EXPECT_EQ(go.GetComponent<Special>(), nullptr);
+  EXPECT_EQ(go.GetComponent<Behaviour>(), &third);
+}
+
 TEST_F(WorldTest, ComponentAddedDuringUpdateStartsNextFrame) {
   World world;
   struct Spawner : Behaviour {
