@@ -58,13 +58,15 @@ class Component : public Object {
   void RunEnable();
   void RunDisable();
 
-  // The owner and the flags that every per-frame pass reads come first.
+  std::string typeName_;
+  // The owner and the flags that every per-frame pass reads come last: a
+  // behaviour's own flags (started_) follow in the padding after them, so
+  // a pass reads them all from one cache line.
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;
-  std::string typeName_;
 };
 
 class Behaviour : public Component {
@@ -140,6 +142,7 @@ class Behaviour : public Component {
 
  private:
   friend class World;
+  // Right after the component's owner and flags (see Component).
   bool started_ = false;
   bool registered_ = false;
   std::uint8_t hooks_ = kAllHooks;

@@ -12,10 +12,10 @@
 //
 // A kinematic or static body whose colliders are all triggers is a trigger
 // body: the world keeps it out of Box2D's broad phase (its Box2D body stays
-// switched off), finds its overlaps itself and moves it by its velocity as
-// Box2D would. A body that turns from one kind into the other (a solid
-// collider added, a trigger made solid, a new body type) ends its trigger
-// contacts and meets what it overlaps afresh.
+// switched off, in a Box2D world that is never stepped), finds its overlaps
+// itself and moves it by its velocity as Box2D would. A body that turns from one kind into the
+// other (a solid collider added, a trigger made solid, a new body type) ends its trigger contacts
+// and meets what it overlaps afresh.
 #include <array>
 #include <cstdint>
 #include <vector>
