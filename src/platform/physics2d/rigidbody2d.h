@@ -42,13 +42,14 @@ class Rigidbody2D : public Component {
 
   // Editor-set fields; changes made to them directly take effect at the next
   // step (the setters below apply them at once).
+  // Ordered to pack tightly: the step compares them with what was applied.
   RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
+  // Continuous: swept collision against every other body, not only static ones.
+  CollisionDetectionMode2D collisionDetection = CollisionDetectionMode2D::Discrete;
   float gravityScale = 1;
   float drag = 0;  // linear damping
   float angularDrag = 0.05f;
   bool freezeRotation = false;
-  // Continuous: swept collision against every other body, not only static ones.
-  CollisionDetectionMode2D collisionDetection = CollisionDetectionMode2D::Discrete;
   bool sleepingAllowed = true;
 
   RigidbodyType2D GetBodyType() const { return bodyType; }
@@ -73,7 +74,7 @@ class Rigidbody2D : public Component {
 
   // Asks for what the world's sync reads of it (see prefetch.h).
   void PrefetchSyncState() const {
-    const char* end = reinterpret_cast<const char*>(&triggerProxyCount_ + 1);
+    const char* end = reinterpret_cast<const char*>(&colliders_ + 1);
     for (auto* p = reinterpret_cast<const char*>(this); p < end; p += 64) Prefetch(p);
     Prefetch(end - 1);
   }
@@ -101,15 +102,14 @@ class Rigidbody2D : public Component {
 
   struct Settings {
     RigidbodyType2D bodyType;
-    float gravityScale, drag, angularDrag;
-    bool freezeRotation;
     CollisionDetectionMode2D collisionDetection;
-    bool sleepingAllowed;
+    float gravityScale, drag, angularDrag;
+    bool freezeRotation, sleepingAllowed;
     friend bool operator==(const Settings&, const Settings&) = default;
   };
   Settings CurrentSettings() const {
-    return {bodyType,       gravityScale,       drag,           angularDrag,
-            freezeRotation, collisionDetection, sleepingAllowed};
+    return {bodyType,    collisionDetection, gravityScale,   drag,
+            angularDrag, freezeRotation,     sleepingAllowed};
   }
   // What the world's sync reads every step comes first, after the editor
   // fields: a tank of fish syncs thousands of bodies a frame.
@@ -137,8 +137,8 @@ class Rigidbody2D : public Component {
   // the heap would be one more line to fetch per fish), more go on after.
   std::array<int, 4> triggerProxies_{};
   std::uint8_t triggerProxyCount_ = 0;  // in triggerProxies_
-  std::vector<int> moreTriggerProxies_;
   std::vector<Collider2D*> colliders_;
+  std::vector<int> moreTriggerProxies_;
 
   ObjectRef<Physics2DWorld> scene_;
   int sceneIndex_ = -1;  // slot in the world's list of enabled bodies
