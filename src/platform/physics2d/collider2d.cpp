@@ -31,25 +31,53 @@ Affine2 Compose(const Affine2& a, const Affine2& b) {  // a after b
 
 // Smallest extent below which Box2D would weld a polygon's points together.
 constexpr float kMinExtent = 2.0f * b2_linearSlop;
+constexpr float kMinRadius = 1e-4f;
+
+// The smallest circles (what is left of a collapsed or meaningless shape)
+// carry no mass: on a body whose shapes all lie away from its centre, their
+// inertia about it cancels to nothing, which Box2D takes for an error.
+float DensityFor(bool smallest, float density) {
+  return smallest ? 0.0f : density;
+}
+bool Smallest(const ShapeSpec& s) {
+  return s.kind == ShapeKind::Circle && s.radius <= kMinRadius;
+}
+bool Smallest(const b2Fixture& f) {
+  return f.GetType() == b2Shape::e_circle && f.GetShape()->m_radius <= kMinRadius;
+}
+
+// A point of a shape as Box2D may be given it: within kMaxShapeExtent of the
+// body; `finite` turns false for one that is no number at all.
+Vec2 Kept(const Vec2& p, bool& finite) {
+  if (!IsFinite(p)) {
+    finite = false;
+    return Vec2(0);
+  }
+  return glm::clamp(p, Vec2(-kMaxShapeExtent), Vec2(kMaxShapeExtent));
+}
 
 void EmitPolygon(const Vec2* points, int n, const Affine2& toBody, std::vector<ShapeSpec>& out) {
   ShapeSpec s;
   s.kind = ShapeKind::Polygon;
   s.count = std::min(n, b2_maxPolygonVertices);
   Vec2 lo(1e30f), hi(-1e30f);
+  bool finite = true;
   for (int i = 0; i < s.count; ++i) {
-    s.points[i] = toBody.Apply(points[i]);
+    s.points[i] = Kept(toBody.Apply(points[i]), finite);
     lo = glm::min(lo, s.points[i]);
     hi = glm::max(hi, s.points[i]);
   }
-  if (s.count < 3 || hi.x - lo.x < kMinExtent || hi.y - lo.y < kMinExtent) {
-    // Collapsed (a zero scale, say): a tiny circle keeps the collider in the
-    // world without Box2D replacing it by its default box.
+  if (!finite || s.count < 3 || hi.x - lo.x < kMinExtent || hi.y - lo.y < kMinExtent) {
+    // Collapsed (a zero scale, say) or not a shape at all (a size that is
+    // no number): a tiny circle keeps the collider in the world without
+    // Box2D replacing it by its default box.
+    bool centred = true;
     ShapeSpec c;
     c.kind = ShapeKind::Circle;
     c.count = 1;
-    c.points[0] = s.count > 0 ? (lo + hi) * 0.5f : toBody.offset;
-    c.radius = std::max(0.5f * std::max(hi.x - lo.x, hi.y - lo.y), 1e-4f);
+    c.points[0] = finite && s.count > 0 ? (lo + hi) * 0.5f : Kept(toBody.offset, centred);
+    c.radius =
+        finite ? std::max(0.5f * std::max(hi.x - lo.x, hi.y - lo.y), kMinRadius) : kMinRadius;
     out.push_back(c);
     return;
   }
@@ -308,6 +336,7 @@ bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
       b2Shape* shape = nullptr;
       FillShape(specs[i], circle, polygon, edge, shape);
       b2Shape* target = fixtures_[i]->GetShape();
+      fixtures_[i]->SetDensity(DensityFor(Smallest(specs[i]), density_));
       switch (specs[i].kind) {
         case ShapeKind::Circle:
           *static_cast<b2CircleShape*>(target) = circle;
@@ -348,6 +377,7 @@ bool Collider2D::SyncShapes(const Vec2& bodyScale, bool force) {
     b2Shape* shape = nullptr;
     FillShape(spec, circle, polygon, edge, shape);
     def.shape = shape;
+    def.density = DensityFor(Smallest(spec), density_);
     fixtures_.push_back(body->CreateFixture(&def));
   }
   if (Rigidbody2D* rb = rigidbody_.Get(); (rb && rb->triggerMode_) || loneTrigger_)
@@ -380,7 +410,7 @@ void Collider2D::SetOffset(const Vec2& offset) {
 
 void Collider2D::SetDensity(float density) {
   density_ = density;
-  for (b2Fixture* f : fixtures_) f->SetDensity(density);
+  for (b2Fixture* f : fixtures_) f->SetDensity(DensityFor(Smallest(*f), density));
   if (Rigidbody2D* rb = rigidbody_.Get(); rb && rb->body_ && WorldAlive(scene_))
     rb->body_->ResetMassData();
 }
@@ -467,9 +497,12 @@ void CircleCollider2D::BuildShapes(const Affine2& toBody, std::vector<ShapeSpec>
   ShapeSpec s;
   s.kind = ShapeKind::Circle;
   s.count = 1;
-  s.points[0] = toBody.Apply(offset());
+  bool finite = true;
+  s.points[0] = Kept(toBody.Apply(offset()), finite);
   float scale = std::max(glm::length(toBody.col0), glm::length(toBody.col1));
-  s.radius = std::max(std::fabs(radius_) * scale, 1e-4f);
+  float radius = std::fabs(radius_) * scale;
+  // Not a number: the smallest circle; else between it and the largest.
+  s.radius = radius >= kMinRadius ? std::min(radius, kMaxShapeExtent) : kMinRadius;
   out.push_back(s);
 }
 
@@ -495,8 +528,10 @@ void EdgeCollider2D::BuildShapes(const Affine2& toBody, std::vector<ShapeSpec>& 
     ShapeSpec s;
     s.kind = ShapeKind::Edge;
     s.count = 2;
-    s.points[0] = toBody.Apply(points_[i] + offset());
-    s.points[1] = toBody.Apply(points_[i + 1] + offset());
+    bool finite = true;
+    s.points[0] = Kept(toBody.Apply(points_[i] + offset()), finite);
+    s.points[1] = Kept(toBody.Apply(points_[i + 1] + offset()), finite);
+    if (!finite) continue;
     if (glm::length(s.points[1] - s.points[0]) < b2_linearSlop) continue;  // no normal to bounce on
     out.push_back(s);
   }

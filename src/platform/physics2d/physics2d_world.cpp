@@ -131,7 +131,7 @@ Vec2 Physics2DWorld::gravity() const {
 }
 
 void Physics2DWorld::SetGravity(const Vec2& g) {
-  if (b2_) b2_->SetGravity(ToB2(g));
+  if (b2_ && IsFinite(g)) b2_->SetGravity(ToB2(g));
 }
 
 void Physics2DWorld::SetContinuousPhysics(bool on) {
@@ -292,6 +292,8 @@ void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
   Vec3 position = t.position();
   float angle = ZAngleRadians(t.rotation());
   Vec2 p2(position.x, position.y);
+  // An object placed where no number is stays, for its body, where it was.
+  if (rb.Refused(IsFinite(p2) && IsFinite(angle), "pose (from its transform)")) return;
   bool moved = !rb.syncedOnce_ || p2 != rb.syncedPosition_ || angle != rb.syncedAngle_;
   bool reshaped = false;
   if (!rb.colliders_.empty()) {
@@ -344,6 +346,7 @@ void Physics2DWorld::SyncLoneCollider(Collider2D& c) {
   const Transform& t = c.transform();
   Vec3 p = t.position();
   float angle = ZAngleRadians(t.rotation());
+  if (!IsFinite(Vec2(p.x, p.y)) || !IsFinite(angle)) return;  // stays where it was
   Vec3 scale = t.lossyScale();
   bool reshaped = c.SyncShapes(Vec2(scale.x, scale.y), false);
   b2Vec2 bp = body->GetPosition();

@@ -4,6 +4,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/log/logger.h"
 #include "platform/physics2d/collider2d.h"
 #include "platform/physics2d/physics2d_math.h"
 #include "platform/physics2d/physics2d_world.h"
@@ -27,6 +28,18 @@ b2BodyType ToB2(RigidbodyType2D type) {
 }  // namespace
 
 Rigidbody2D::Rigidbody2D() = default;
+
+bool Rigidbody2D::Refused(bool finite, const char* what) {
+  if (finite) return false;
+  if (!toldNotFinite_) {
+    toldNotFinite_ = true;
+    static const Logger log("Physics2D");
+    log.Warning(
+        "the 2D body of '{0}' was given a value that is not a finite number for its {1}: ignored",
+        gameObject().name(), what);
+  }
+  return true;
+}
 Rigidbody2D::~Rigidbody2D() {
   // Colliders still attached (the world went first) must not keep a plain
   // pointer to this body.
@@ -172,6 +185,7 @@ Vec2 Rigidbody2D::position() const {
 }
 
 void Rigidbody2D::SetPosition(const Vec2& p) {
+  if (Refused(IsFinite(p), "position")) return;
   Vec3 old = transform().position();
   transform().SetPosition(Vec3(p.x, p.y, old.z));
   if (b2Body* b = body()) {
@@ -188,6 +202,7 @@ float Rigidbody2D::rotation() const {
 }
 
 void Rigidbody2D::SetRotation(float degrees) {
+  if (Refused(IsFinite(degrees), "rotation")) return;
   transform().SetEulerZ(degrees);
   if (b2Body* b = body()) {
     b->SetTransform(b->GetPosition(), degrees * math::kDeg2Rad);
@@ -202,6 +217,7 @@ Vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::SetVelocity(const Vec2& v) {
+  if (Refused(IsFinite(v), "velocity")) return;
   pendingVelocity_ = v;
   velocityMaybeSet_ = true;
   // Also into a switched-off body: a trigger body is moved by it.
@@ -214,6 +230,7 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+  if (Refused(IsFinite(degreesPerSecond), "angular velocity")) return;
   pendingAngularVelocity_ = degreesPerSecond;
   velocityMaybeSet_ = true;
   if (b2Body* b = body()) b->SetAngularVelocity(degreesPerSecond * math::kDeg2Rad);
@@ -234,10 +251,12 @@ void Rigidbody2D::WakeUp() {
 }
 
 void Rigidbody2D::AddForce(const Vec2& force) {
+  if (Refused(IsFinite(force), "force")) return;
   if (b2Body* b = body(); b && b->IsEnabled()) b->ApplyForceToCenter(gh::ToB2(force), true);
 }
 
 void Rigidbody2D::AddImpulse(const Vec2& impulse) {
+  if (Refused(IsFinite(impulse), "impulse")) return;
   if (b2Body* b = body(); b && b->IsEnabled())
     b->ApplyLinearImpulseToCenter(gh::ToB2(impulse), true);
 }

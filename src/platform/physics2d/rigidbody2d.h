@@ -144,6 +144,9 @@ class Rigidbody2D : public Component {
   int sceneIndex_ = -1;  // slot in the world's list of enabled bodies
   Vec2 pendingVelocity_{0};
   float pendingAngularVelocity_ = 0;
+  bool toldNotFinite_ = false;  // a value that is not finite was refused and reported
+  // True (and reported, once per body) when `finite` is false.
+  bool Refused(bool finite, const char* what);
 };
 
 }  // namespace gh

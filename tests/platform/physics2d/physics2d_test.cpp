@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/engine/world.h"
 #include "platform/physics2d/collider2d.h"
 #include "platform/physics2d/physics2d_components.h"
+#include "platform/physics2d/physics2d_math.h"
 #include "platform/physics2d/physics2d_world.h"
 #include "platform/physics2d/rigidbody2d.h"
 
@@ -90,6 +93,84 @@ TEST(Physics2D, DynamicBodyFallsAndWritesItsTransform) {
   EXPECT_NEAR(p.y, 10 - 0.5 * 9.81, 0.3);  // about half g t^2 after a second
   EXPECT_FLOAT_EQ(p.z, 3);                 // depth is the scene's, not physics'
   EXPECT_FLOAT_EQ(box.GetComponent<Rigidbody2D>()->position().y, p.y);
+}
+
+// Box2D stops the program on values that are not numbers and overflows on
+// runaway sizes: a script's bad value is refused or kept in bounds, the
+// world goes on stepping, and the body stays where numbers put it.
+TEST(Physics2D, ValuesThatAreNotNumbersOrRunAwayNeverReachBox2D) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    void (*apply)(GameObject& ball, float nan, float inf);
+  };
+  const Case cases[] = {
+      {"huge radius",
+       [](GameObject& b, float, float) { b.GetComponent<CircleCollider2D>()->SetRadius(1e30f); }},
+      {"radius not a number",
+       [](GameObject& b, float nan, float) { b.GetComponent<CircleCollider2D>()->SetRadius(nan); }},
+      {"radius not a number, away from the centre",
+       [](GameObject& b, float nan, float) {
+         auto* c = b.GetComponent<CircleCollider2D>();
+         c->SetOffset({1, 0});
+         c->SetRadius(nan);
+       }},
+      {"scaled to nothing, away from the centre",
+       [](GameObject& b, float, float) {
+         b.GetComponent<CircleCollider2D>()->SetOffset({1, 0});
+         b.transform().SetLocalScale({0, 0, 1});
+       }},
+      {"offset not a number",
+       [](GameObject& b, float nan, float) {
+         b.GetComponent<CircleCollider2D>()->SetOffset({nan, 0});
+       }},
+      {"box size infinite",
+       [](GameObject& b, float, float inf) {
+         b.AddComponent<BoxCollider2D>().SetSize({inf, 1});
+       }},
+      {"velocity",
+       [](GameObject& b, float nan, float) {
+         b.GetComponent<Rigidbody2D>()->SetVelocity({nan, 1});
+       }},
+      {"angular velocity",
+       [](GameObject& b, float, float inf) {
+         b.GetComponent<Rigidbody2D>()->SetAngularVelocity(inf);
+       }},
+      {"force",
+       [](GameObject& b, float nan, float) {
+         b.GetComponent<Rigidbody2D>()->AddForce({0, nan});
+       }},
+      {"position",
+       [](GameObject& b, float nan, float) {
+         b.GetComponent<Rigidbody2D>()->SetPosition({nan, nan});
+       }},
+      {"rotation",
+       [](GameObject& b, float, float inf) { b.GetComponent<Rigidbody2D>()->SetRotation(inf); }},
+      {"transform",
+       [](GameObject& b, float nan, float) {
+         b.transform().SetPosition({nan, 0, 0});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World world;
+    world.mutableTime().fixedDeltaTime = static_cast<float>(kFrame);
+    Wall(world, "Down", {-20, -2}, {20, -2});
+    GameObject& ball = Ball(world, "ball", {0, 0}, 0.5f);
+    auto* rb = ball.GetComponent<Rigidbody2D>();
+    rb->gravityScale = 1;
+    rb->SetBodyType(RigidbodyType2D::Dynamic);
+    rb->SetVelocity({1, -3});
+    rb->collisionDetection = CollisionDetectionMode2D::Continuous;
+    Advance(world, 0.1);
+    c.apply(ball, nan, inf);
+    Advance(world, 1.0);  // continuous collision against the wall, masses, the broad phase
+    EXPECT_TRUE(IsFinite(rb->position()));
+    EXPECT_TRUE(IsFinite(rb->velocity()));
+    EXPECT_TRUE(std::isfinite(rb->rotation()));
+    EXPECT_TRUE(std::isfinite(rb->mass()));
+  }
 }
 
 TEST(Physics2D, BallBouncesOffEachWallAndReportsIt) {
