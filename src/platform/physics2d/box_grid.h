@@ -1,5 +1,5 @@
 #pragma once
-// A uniform grid of boxes, hashed, laid out anew in a few passes over them.
+// A uniform grid of boxes, laid out anew in a few passes over them.
 //
 // For many moving boxes of about one size (a tank of fish), a grid rebuilt
 // once per step costs a few sequential passes, and a query reads the few

@@ -293,7 +293,10 @@ void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
   float angle = ZAngleRadians(t.rotation());
   Vec2 p2(position.x, position.y);
   // An object placed where no number is stays, for its body, where it was.
-  if (rb.Refused(IsFinite(p2) && IsFinite(angle), "pose (from its transform)")) return;
+  if (!IsFinite(p2) || !IsFinite(angle)) {
+    rb.Refused(false, "pose (from its transform)");
+    return;
+  }
   bool moved = !rb.syncedOnce_ || p2 != rb.syncedPosition_ || angle != rb.syncedAngle_;
   bool reshaped = false;
   if (!rb.colliders_.empty()) {
