@@ -30,12 +30,20 @@ void InjectableScript::OnDestroy() {
 }
 
 void InjectableScript::SetLuaPeer(gh::lua::TableRef peerTable) {
-  ClearLuaFunctions();
+  // A pooled object takes a new peer each time it is reused: its "lua_stop"
+  // listener stays, as removing one searches every script's listener.
+  functions_.clear();
+  slots_ = EmptySlots();
   peerTable_ = std::move(peerTable);
-  if (!peerTable_.Valid()) return;
-  Events::AddGlobalEventListener(EventNames::LuaStop, gh::ListenerKey{this, kLuaStopTag},
-                                 [this] { ClearLuaFunctions(); });
-  listening_ = true;
+  if (!peerTable_.Valid()) {
+    StopListening();
+    return;
+  }
+  if (!listening_) {
+    Events::AddGlobalEventListener(EventNames::LuaStop, gh::ListenerKey{this, kLuaStopTag},
+                                   [this] { ClearLuaFunctions(); });
+    listening_ = true;
+  }
   InjectableScriptLuaPeer::AttachPeer(*this, peerTable_);
   for (std::string& name : LuaFunctionNames()) {
     if (HasLuaFunction(name)) continue;  // listed twice
