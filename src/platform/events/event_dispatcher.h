@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gh {
@@ -47,10 +48,27 @@ class EventDispatcher {
     ListenerKey key;
     Callback callback;
     bool removed = false;
+    Entry* olderSameKey = nullptr;  // the live listener added before it with its key
   };
-  using EntryList = std::vector<std::shared_ptr<Entry>>;
+  struct KeyHash {
+    size_t operator()(const ListenerKey& k) const {
+      return std::hash<const void*>()(k.object) ^ (std::hash<std::uintptr_t>()(k.tag) * 31);
+    }
+  };
+  // One event's listeners in the order they were added. A removed one stays
+  // as a tombstone until they outnumber the rest: thousands of objects that
+  // each listen once (and go away in any order) then cost no search of the
+  // list per removal. `newest` holds, per key, its most recently added live
+  // listener, the head of a stack through olderSameKey.
+  struct Listeners {
+    std::vector<std::shared_ptr<Entry>> list;
+    std::unordered_map<ListenerKey, Entry*, KeyHash> newest;
+    size_t removed = 0;
+    size_t live() const { return list.size() - removed; }
+    void Compact();
+  };
 
-  std::map<std::string, EntryList, std::less<>> listeners_;
+  std::map<std::string, Listeners, std::less<>> listeners_;
 };
 
 // A payload as a number, whatever arithmetic type the sender used (Lua sends

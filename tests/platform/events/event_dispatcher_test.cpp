@@ -8,7 +8,9 @@ namespace {
 TEST(EventDispatcher, DeliversPayloadToListenersOfThatName) {
   EventDispatcher d;
   std::vector<std::string> seen;
-  d.AddListener("a", {&seen, 1}, [&](const EventPayload& p) { seen.push_back("a:" + std::any_cast<std::string>(p)); });
+  d.AddListener("a", {&seen, 1}, [&](const EventPayload& p) {
+    seen.push_back("a:" + std::any_cast<std::string>(p));
+  });
   d.AddListener("b", {&seen, 2}, [&](const EventPayload&) { seen.push_back("b"); });
   d.Dispatch("a", std::string("x"));
   d.Dispatch("c");
@@ -51,12 +53,53 @@ TEST(EventDispatcher, ListenersChangingDuringDispatch) {
 TEST(EventDispatcher, SameKeyTwiceIsTwoListeners) {
   EventDispatcher d;
   int calls = 0;
-  for (int i = 0; i < 2; ++i) d.AddListener("e", {&calls, 0}, [&](const EventPayload&) { ++calls; });
+  for (int i = 0; i < 2; ++i)
+    d.AddListener("e", {&calls, 0}, [&](const EventPayload&) { ++calls; });
   d.Dispatch("e");
   EXPECT_EQ(calls, 2);
   d.RemoveListener("e", {&calls, 0});
   d.Dispatch("e");
   EXPECT_EQ(calls, 3);
+}
+
+// Removing listeners in any order, some keys listened twice: the rest still
+// run in the order they were added (also once the removed outnumber them),
+// and a key's newest listener goes first.
+TEST(EventDispatcher, RemovalsInAnyOrderKeepTheOthersInOrder) {
+  EventDispatcher d;
+  std::vector<int> order;
+  constexpr int kCount = 600;
+  auto listen = [&](int key, int value) {
+    d.AddListener("e", {nullptr, static_cast<std::uintptr_t>(key)},
+                  [&order, value](const EventPayload&) { order.push_back(value); });
+  };
+  for (int i = 0; i < kCount; ++i) listen(i, i);
+  listen(7, 1007);  // key 7 twice: its newer listener is removed first
+  std::vector<int> expected;
+  for (int i = 0; i < kCount; ++i)
+    if (i % 3 == 1) expected.push_back(i);
+  auto remove = [&](int i) {
+    if (i % 3 == 1) return;
+    EXPECT_TRUE(d.RemoveListener("e", {nullptr, static_cast<std::uintptr_t>(i)}));
+  };
+  for (int i = kCount - 1; i >= 0; i -= 2) remove(i);  // from the back, then the front
+  for (int i = 0; i < kCount; i += 2) remove(i);
+  EXPECT_TRUE(d.RemoveListener("e", {nullptr, 7}));
+  EXPECT_FALSE(d.RemoveListener("e", {nullptr, 3}));
+  EXPECT_EQ(d.ListenerCount("e"), expected.size());
+  EXPECT_TRUE(d.HasListener("e", {nullptr, 7}));
+  EXPECT_FALSE(d.HasListener("e", {nullptr, 9}));
+  d.Dispatch("e");
+  EXPECT_EQ(order, expected);
+
+  order.clear();
+  EXPECT_TRUE(d.RemoveListener("e", {nullptr, 7}));
+  EXPECT_FALSE(d.HasListener("e", {nullptr, 7}));
+  listen(3, 3);  // back, now the last
+  std::erase(expected, 7);
+  expected.push_back(3);
+  d.Dispatch("e");
+  EXPECT_EQ(order, expected);
 }
 
 }  // namespace
