@@ -162,6 +162,15 @@ void WebRequests::Configure(WebRequest& request, void* handle) {
 
   bool hasContentType = false;
   curl_slist* list = nullptr;
+  // curl_slist_append walks the whole list to find its end: appending at a
+  // kept tail keeps a script's thousands of headers linear.
+  curl_slist* tail = nullptr;
+  auto append = [&](const char* text) {
+    curl_slist* node = curl_slist_append(nullptr, text);
+    if (!node) return;
+    (tail ? tail->next : list) = node;
+    tail = node;
+  };
   std::string line;
   for (const auto& [name, value] : request.headers_) {
     if (curl_strequal(name.c_str(), "Content-Type")) hasContentType = true;
@@ -173,13 +182,13 @@ void WebRequests::Configure(WebRequest& request, void* handle) {
       line += ": ";
       line += value;
     }
-    list = curl_slist_append(list, line.c_str());
+    append(line.c_str());
   }
   if (request.method_ == WebRequest::Method::Post) {
     // No "Expect: 100-continue" round trip before larger bodies.
-    list = curl_slist_append(list, "Expect:");
+    append("Expect:");
     // libcurl would label a body without a type as a form; send none unless set.
-    if (!hasContentType) list = curl_slist_append(list, "Content-Type:");
+    if (!hasContentType) append("Content-Type:");
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request.body_.size()));
