@@ -208,16 +208,16 @@ TEST_F(FarmTest, BottomsCoverTheScreenAndSlideInBehindTheWave) {
   world.application().screen = {2340, 1080, 320};
   FarmScript& f = Farm();
   f.SetBottom("BottomReef");
-  gh::Transform* reef = f.CurrentBottom;
+  gh::GameObject* reef = f.CurrentBottom.Get();
   ASSERT_NE(reef, nullptr);
-  gh::Bounds b = reef->gameObject().GetComponent<gh::SpriteRenderer>()->bounds();
+  gh::Bounds b = reef->GetComponent<gh::SpriteRenderer>()->bounds();
   float o = f.MainCamera->orthographicSize;
   EXPECT_NEAR(b.extents.x, o * 2340.0f / 1080.0f, 1e-3);
   EXPECT_NEAR(b.extents.y, o, 1e-3);
   f.SetBottom("BottomReef");  // setting it again keeps it covering the screen
-  b = f.CurrentBottom->gameObject().GetComponent<gh::SpriteRenderer>()->bounds();
+  b = f.CurrentBottom->GetComponent<gh::SpriteRenderer>()->bounds();
   EXPECT_NEAR(b.extents.x, o * 2340.0f / 1080.0f, 1e-3);
-  int firstOrder = f.CurrentBottom->gameObject().GetComponent<gh::SpriteRenderer>()->sortingOrder;
+  int firstOrder = f.CurrentBottom->GetComponent<gh::SpriteRenderer>()->sortingOrder;
 
   f.ChangeBottom("BottomCave", 2.0f);
   EXPECT_TRUE(f.Wave->gameObject().activeSelf());
@@ -231,26 +231,44 @@ TEST_F(FarmTest, BottomsCoverTheScreenAndSlideInBehindTheWave) {
             firstOrder);  // drawn above the old one
   Advance(2.2);
   EXPECT_FLOAT_EQ(cave->transform().localPosition().x, 0);
-  EXPECT_EQ(f.CurrentBottom, &cave->transform());
+  EXPECT_EQ(f.CurrentBottom.Get(), cave);
   EXPECT_FALSE(f.Wave->gameObject().activeSelf());   // swept past the left edge and hidden
   EXPECT_EQ(f.Bottom->transform().childCount(), 1);  // the reef went back to its pool
+}
+
+TEST_F(FarmTest, ABottomThatIsGoneOrCannotBeMadeLeavesTheFarmWorking) {
+  FarmScript& f = Farm();
+  f.SetBottom("BottomReef");
+  gh::GameObject* reef = f.CurrentBottom.Get();
+  EXPECT_ANY_THROW(f.SetBottom("NoSuchBottom"));  // the shown bottom stays
+  EXPECT_EQ(f.CurrentBottom.Get(), reef);
+  EXPECT_TRUE(reef->activeInHierarchy());
+  // Destroyed behind the farm's back, then changed: with and without time.
+  for (float duration : {0.0f, 1.0f}) {
+    world.Destroy(*f.CurrentBottom.Get());
+    Advance(0.1);
+    EXPECT_FALSE(f.CurrentBottom);
+    f.ChangeBottom("BottomCave", duration);
+    Advance(1.2);
+    ASSERT_TRUE(f.CurrentBottom) << duration;
+    EXPECT_EQ(f.CurrentBottom->name(), "BottomCave");
+  }
 }
 
 TEST_F(FarmTest, ABottomChangeWithoutTimeHappensAtOnce) {
   FarmScript& f = Farm();
   f.SetBottom("BottomReef");
   for (float duration : {0.0f, -1.0f}) {
-    const char* next =
-        f.CurrentBottom->gameObject().name() == "BottomReef" ? "BottomCave" : "BottomReef";
+    const char* next = f.CurrentBottom->name() == "BottomReef" ? "BottomCave" : "BottomReef";
     f.ChangeBottom(next, duration);
-    ASSERT_NE(f.CurrentBottom, nullptr);
-    EXPECT_EQ(f.CurrentBottom->gameObject().name(), next) << duration;
-    EXPECT_TRUE(f.CurrentBottom->gameObject().activeInHierarchy());
-    EXPECT_EQ(f.CurrentBottom->localPosition(), gh::Vec3(0));
+    ASSERT_TRUE(f.CurrentBottom);
+    EXPECT_EQ(f.CurrentBottom->name(), next) << duration;
+    EXPECT_TRUE(f.CurrentBottom->activeInHierarchy());
+    EXPECT_EQ(f.CurrentBottom->transform().localPosition(), gh::Vec3(0));
     EXPECT_EQ(f.Bottom->transform().childCount(), 1);  // the old one went back at once
     EXPECT_FALSE(f.Wave->gameObject().activeSelf());
     Advance(0.5);
-    EXPECT_EQ(f.CurrentBottom->localPosition(), gh::Vec3(0));  // and stays in place
+    EXPECT_EQ(f.CurrentBottom->transform().localPosition(), gh::Vec3(0));  // and stays in place
     EXPECT_EQ(f.Bottom->transform().childCount(), 1);
   }
 }

@@ -351,14 +351,15 @@ void FarmScript::OnShakeOver() {
 void FarmScript::SetBottom(const std::string& bottomName) {
   if (!Bottom) return;
   gh::Transform& bottom = Bottom->transform();
-  GameUtils::ClearChildren(bottom);
+  // Made first: a name without a template keeps the bottom that is shown.
   gh::Transform& b = FarmFactory::CreateBottom(bottomName);
+  GameUtils::ClearChildren(bottom);
   b.SetParent(&bottom, false);
   b.SetLocalPosition(gh::Vec3(0));
   b.gameObject().SetActive(true);
   _bottomZOrder += 10;
   GameUtils::SetSpriteZOrder(b, _bottomZOrder);
-  CurrentBottom = &b;
+  CurrentBottom = &b.gameObject();
   if (gh::SpriteRenderer* sprite = FirstSprite(b); sprite && MainCamera) {
     // Measured without the bottom holder's own scale, so that the picture
     // covers the screen however often the bottom is set.
@@ -407,8 +408,8 @@ void FarmScript::ChangeBottom(const std::string& newBottom, float duration) {
   mover->MoveFromTo({startX, 0, 0}, {0, 0, 0}, speed / scaleX);
   gh::ObjectRef<gh::GameObject> incoming(b.gameObject());
   DelayCall(duration + 0.1f, [this, incoming] {
-    if (CurrentBottom) FarmFactory::ReturnGameObject(&CurrentBottom->gameObject());
-    CurrentBottom = incoming ? &incoming->transform() : nullptr;
+    FarmFactory::ReturnGameObject(CurrentBottom.Get());
+    CurrentBottom = incoming;
   });
 }
 
@@ -420,8 +421,8 @@ void FarmScript::ChangeBottomAtOnce(const std::string& newBottom) {
   GameUtils::SetSpriteZOrder(b, _bottomZOrder);
   if (auto* mover = b.gameObject().GetComponent<MoveObject>()) mover->SetEnabled(false);
   b.gameObject().SetActive(true);
-  if (CurrentBottom) FarmFactory::ReturnGameObject(&CurrentBottom->gameObject());
-  CurrentBottom = &b;
+  FarmFactory::ReturnGameObject(CurrentBottom.Get());
+  CurrentBottom = &b.gameObject();
 }
 
 // ---- routines and clearing ------------------------------------------------

@@ -22,6 +22,7 @@
 
 #include "fishing/farms/farm_default.h"
 #include "fishing/paths/fish_path.h"
+#include "platform/engine/object.h"
 #include "platform/engine/routine.h"
 #include "platform/math/math.h"
 #include "platform/tween/tween_manager.h"
@@ -82,7 +83,8 @@ class FarmScript : public InjectableScriptOf<IFarm, Farms::FarmDefault> {
   Game::ShadowRender* ShadowRender = nullptr;
 
   std::vector<gh::Transform*> Seats;
-  gh::Transform* CurrentBottom = nullptr;
+  // Held by reference: a script may destroy the bottom's object itself.
+  gh::ObjectRef<gh::GameObject> CurrentBottom;
 
   float WorldScale() const;
   gh::Vec2 CalculateScreenPoint(const gh::Vec3& position) const;
