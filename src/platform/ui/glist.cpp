@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/ui/gbutton.h"
 #include "platform/ui/json_fields.h"
@@ -50,10 +51,12 @@ void GList::SetNumItems(int count) {
 
 GObject& GList::AddItemFromPool(std::string_view url) {
   std::string wanted(url.empty() ? std::string_view(defaultItem) : url);
-  for (auto it = pool_.begin(); it != pool_.end(); ++it) {
+  // From the end: the item pooled last comes back first, and taking it moves
+  // nothing, so refilling a long list stays linear.
+  for (auto it = pool_.rbegin(); it != pool_.rend(); ++it) {
     if ((*it)->resourceURL() == wanted || wanted.empty()) {
       auto item = std::move(*it);
-      pool_.erase(it);
+      pool_.erase(std::next(it).base());
       return AddChild(std::move(item));
     }
   }

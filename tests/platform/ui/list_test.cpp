@@ -41,6 +41,16 @@ class Lists : public UITest {
   GList* list = nullptr;
 };
 
+TEST_F(Lists, ALongListEmptiedAndRefilledGetsItsOwnItemsBackInPlace) {
+  list->SetNumItems(20000);
+  std::vector<GObject*> before;
+  for (int i = 0; i < list->numChildren(); ++i) before.push_back(list->GetChildAt(i));
+  list->SetNumItems(0);
+  list->SetNumItems(20000);
+  ASSERT_EQ(list->numChildren(), 20000);
+  for (int i : {0, 1, 9999, 19999}) EXPECT_EQ(list->GetChildAt(i), before[i]) << i;
+}
+
 TEST_F(Lists, LayoutsPlaceChildrenWithGaps) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->numChildren(), 5);
