@@ -1,6 +1,8 @@
 #include "fishing/game_utils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "fishing/farm_factory.h"
 #include "fishing/game_object_mark.h"
@@ -33,8 +35,13 @@ float GameUtils::GetFrameTime(const gh::World& world) {
 void GameUtils::SetSpriteZOrder(gh::Transform& target, std::int32_t zOrder) {
   ForEachInChildren<gh::SpriteRenderer>(target, true, [&](gh::SpriteRenderer& r) {
     auto* addition = r.gameObject().GetComponent<ZOrderAddition>();
-    r.sortingOrder = zOrder + (addition ? addition->Addition : 0);
+    r.sortingOrder = ClampZOrder(std::int64_t{zOrder} + (addition ? addition->Addition : 0));
   });
+}
+
+std::int32_t GameUtils::ClampZOrder(std::int64_t zOrder) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      zOrder, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void GameUtils::ClearChildren(gh::Transform& transform) {

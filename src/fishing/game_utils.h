@@ -29,6 +29,9 @@ class GameUtils {
   // Every sprite renderer under `target`, inactive ones included, gets
   // zOrder plus the ZOrderAddition on its object.
   static void SetSpriteZOrder(gh::Transform& target, std::int32_t zOrder);
+  // A sorting order computed from a script's: saturated to the int range, so
+  // an extreme order stays the frontmost or backmost rather than overflowing.
+  static std::int32_t ClampZOrder(std::int64_t zOrder);
   // Hands every child back to the factory, from the last to the first.
   static void ClearChildren(gh::Transform& transform);
   // Name -> transform of every active GameObjectMark under `root` (a later

@@ -165,6 +165,23 @@ TEST_F(FishTest, FlatFishAreOrderedByDrawingOrDepth) {
   EXPECT_FLOAT_EQ(a->transform().position().z, 650);  // 800 - 300 / 2
 }
 
+TEST_F(FishTest, ExtremeZOrdersSaturateTheSortingOrder) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  FishScript* fish = Create("RecBig", 1);
+  fish->SetIcon("Badge", "IconCoin");
+  struct Case {
+    int order, fish, icon;  // the fish's sprites at 10 times its order, its icon 8 above
+  };
+  for (Case c :
+       {Case{kMax, kMax, kMax}, {kMin, kMin, kMin + 8}, {kMax / 10 + 1, kMax, kMax / 10 + 9}}) {
+    fish->SetZOrder(c.order);
+    EXPECT_EQ(fish->gameObject().GetComponent<gh::SpriteRenderer>()->sortingOrder, c.fish);
+    fish->SetIcon("Badge", "IconCoin");
+    gh::Transform* icon = fish->transform().Find("Badge")->GetChild(0);
+    EXPECT_EQ(icon->gameObject().GetComponent<gh::SpriteRenderer>()->sortingOrder, c.icon);
+  }
+}
+
 TEST_F(FishTest, IconsFitTheirSlot) {
   FishPanel panel;
   panel.WidthPixel = panel.HeightPixel = 100;

@@ -1,5 +1,7 @@
 #include "fishing/fishes/fish_default.h"
 
+#include <cstdint>
+
 #include "fishing/fishes/fish_script.h"
 
 #include "fishing/bullets/bullet_script.h"
@@ -57,7 +59,8 @@ bool FishDefault::NextPathIndex(const FishPathArray& paths, int& pathIndex) {
 }
 
 void Fish2D::SetZOrder(int zOrder) {
-  GameUtils::SetSpriteZOrder(script->transform(), zOrder * 10);
+  GameUtils::SetSpriteZOrder(script->transform(),
+                             GameUtils::ClampZOrder(std::int64_t{zOrder} * 10));
 }
 
 void Fish2D::SetIcon(const std::string& childName, const std::string& prefabName, int zOrder) {
@@ -70,7 +73,8 @@ void Fish2D::SetIcon(const std::string& childName, const std::string& prefabName
   int fishLayer = GameConstants::FishLayer();
   GameUtils::ForEachInChildren<gh::SkinnedMeshRenderer>(
       model, true, [&](gh::SkinnedMeshRenderer& r) { r.gameObject().SetLayer(fishLayer); });
-  panel->SetIcon(model, zOrder + (addition ? addition->Addition : 5));
+  panel->SetIcon(
+      model, GameUtils::ClampZOrder(std::int64_t{zOrder} + (addition ? addition->Addition : 5)));
 }
 
 void Fish2D::OnSetUp() {
