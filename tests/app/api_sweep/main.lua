@@ -13,7 +13,10 @@ TRACE = true
 
 local nan, inf = 0 / 0, 1 / 0
 -- Not-a-number last: it is the value left standing for the frames after a member.
-local NUMBERS = {0, -1, 2 ^ 31, -2 ^ 31 - 1, 2 ^ 53, 1e308, -1e308, 1e-320, -inf, inf, nan}
+-- Each integer type's own extremes too, which its range check lets through.
+local NUMBERS = {0, -1, 2 ^ 31, -2 ^ 31 - 1, 2 ^ 53, 1e308, -1e308, 1e-320, 2 ^ 31 - 1, -2 ^ 31,
+                 2 ^ 32 - 1, 2 ^ 15 - 1, -2 ^ 15, 2 ^ 16 - 1, 255, -128, 2 ^ 63, -2 ^ 63, -inf, inf,
+                 nan}
 local BIG = string.rep("x", 1024 * 1024)
 local STRINGS = {"", BIG, "a\0b", "../../etc/passwd", "\255\254\192\128", "%s%n"}
 local selfRef = {}
@@ -99,6 +102,11 @@ local PLAIN = {
   ["Game.Billiards.BilliardsGame.CreateBilliardsGame/2"] = {"BilliardsGame", {}},
   ["Game.Billiards.BilliardsGame.CreateBilliardsGame/3"] = {"BilliardsGame", "BilliardsGame", {}},
 }
+
+-- Counts of objects the host makes one by one: a list of 2^31 items is a
+-- script's own runaway (ended by the watchdog), not a fault to find here.
+local COUNTS = {0, -1, -2 ^ 31, 2 ^ 15 - 1, 2 ^ 16 - 1, nan}
+local VALUES = {["UI.GList.numItems"] = COUNTS}
 
 local clock = os.clock
 local stats = {calls = 0, errors = 0, classes = 0, unmade = {}}
@@ -446,8 +454,16 @@ local function sweepCallable(fullName, f, self, sig)
   if TRACE then Engine.Debug.Log("sweep: " .. fullName) end
   local n = #sig.args
   if sig.args[1] == "..." then
-    for _, args in ipairs({{}, {"sweep"}, {function() end}, {BIG, nan, selfRef}, {false, nil, inf}}) do
-      noteResult(pcall(f, unpack(args, 1, 3)))
+    -- Arguments unknown: a few of each kind, with the instance first too.
+    local sets = {{}, {"sweep"}, {function() end}, {BIG, nan, selfRef}, {false, nil, inf},
+                  {{[0] = {x = nan, y = inf, z = -inf}, [1] = {x = 1e308}, [15] = {}}, nan},
+                  {{[-1] = {x = 0, z = 0}, [2 ^ 31] = {x = 0, z = 0}}, -1},
+                  {bigArray, 1e-320}, {"sweep", "sweep", "sweep", "sweep"}}
+    local instance = self or RAW_SELF
+    for _, args in ipairs(sets) do
+      noteResult(pcall(f, unpack(args, 1, 4)))
+      if instance ~= nil then noteResult(pcall(f, instance, unpack(args, 1, 4))) end
+      breathe()
     end
     return
   end
@@ -481,7 +497,14 @@ local function sweepProperty(fullName, target, p)
     noteResult(pcall(function() target[p.name] = 1 end))
     return
   end
-  local values = URL_MEMBERS[fullName] and LOOPBACK_URLS or hostile(p.type)
+  if p.type == "any" then
+    -- Events answer + and -: with values that are not handlers.
+    for _, v in ipairs({nan, BIG, selfRef, wrongObject, function() error("sweep") end}) do
+      noteResult(pcall(function() target[p.name] = target[p.name] + v end))
+      noteResult(pcall(function() target[p.name] = target[p.name] - v end))
+    end
+  end
+  local values = VALUES[fullName] or (URL_MEMBERS[fullName] and LOOPBACK_URLS) or hostile(p.type)
   for _, v in ipairs(values) do
     if v == false then v = nil end
     noteResult(pcall(function() target[p.name] = v end))
@@ -495,6 +518,7 @@ local function sweepClass(c)
   if tableOf == nil then return end
   stats.classes = stats.classes + 1
   print("sweep: " .. c.name)
+  RAW_SELF = not (c.static or c.enum) and make(c.name) or nil
   for _, f in ipairs(c.statics) do
     local full = c.name .. "." .. f.name
     local fn = tableOf[f.name]
@@ -514,12 +538,22 @@ local function sweepClass(c)
     return
   end
   for _, p in ipairs(c.props) do
+    if destroyed[c.name] ~= nil then
+      local gone = destroyed[c.name]
+      noteResult(pcall(function() return gone[p.name] end))
+      noteResult(pcall(function() gone[p.name] = benign(p.type) end))
+    end
     sweepProperty(c.name .. "." .. p.name, obj, p)
     coroutine.yield()  -- a frame with the last value standing
     obj = make(c.name)
     if obj == nil then return end
   end
-  for _, m in ipairs(c.methods) do
+  -- Methods twice: the second pass meets the state the first one left
+  -- (pixels freed, streams at their end, tweens killed, children removed).
+  local twice = {}
+  for _, m in ipairs(c.methods) do twice[#twice + 1] = m end
+  for _, m in ipairs(c.methods) do twice[#twice + 1] = m end
+  for _, m in ipairs(twice) do
     local fn = tableOf[m.name]
     if type(fn) == "function" then
       sweepCallable(c.name .. ":" .. m.name, fn, obj, m)
@@ -529,11 +563,28 @@ local function sweepClass(c)
         for i, t in ipairs(m.args) do args[i] = benign(t) end
         noteResult(pcall(fn, destroyed[c.name], unpack(args, 1, #m.args)))
       end
-      noteResult(pcall(fn, wrongObject))
+      for _, self in ipairs({wrongObject, {}, 1, "sweep", tableOf}) do noteResult(pcall(fn, self)) end
       coroutine.yield()
     end
     obj = make(c.name)
     if obj == nil then return end
+  end
+end
+
+-- The factories of callback kinds: a function with hostile selves, and
+-- values that are not functions.
+local function sweepCallbackKinds()
+  for name in pairs(callbackKinds) do
+    local factory = lookup(name)
+    if factory ~= nil then
+      for _, v in ipairs({nan, BIG, selfRef, wrongObject, true}) do
+        noteResult(pcall(factory, v))
+        local ok, cb = pcall(factory, function(...) return ... end, v)
+        noteResult(ok)
+        if ok and cb ~= nil then noteResult(pcall(cb, nan, BIG, selfRef)) end
+      end
+      breathe()
+    end
   end
 end
 
@@ -560,6 +611,13 @@ function main()
       end
     end
     frames(2)
+    local kinds = coroutine.create(sweepCallbackKinds)
+    local ok, e = coroutine.resume(kinds)
+    while ok and coroutine.status(kinds) == "suspended" do
+      coroutine.yield()
+      ok, e = coroutine.resume(kinds)
+    end
+    if not ok then print("sweep: failed in the callback kinds: " .. tostring(e)) end
     for _, c in ipairs(order) do
       -- A fault of the sweep itself is reported, and the sweep goes on.
       local co = coroutine.create(sweepClass)
