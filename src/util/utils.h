@@ -79,7 +79,9 @@ class Utils {
   // Level (duration − 100) / 200, truncated towards zero; the device turns
   // level n into n × 200 + 100 ms (clamped to its range).
   static void Vibrate(gh::World& world, int duration);
-  static int VibrationLevel(int duration) { return (duration - 100) / 200; }
+  static int VibrationLevel(int duration) {
+    return static_cast<int>((std::int64_t{duration} - 100) / 200);  // no overflow near INT_MIN
+  }
   static void ClearUnusedResources(gh::World& world);
 
   // None until the user has accepted the privacy terms; the OAID, else the

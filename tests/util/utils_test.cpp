@@ -141,7 +141,9 @@ TEST_F(UtilsTest, VibrationLevels) {
                                          {499, 300},
                                          {1000, 900},
                                          {-5000, 100},
-                                         {2000000000, 4900}}) {
+                                         {2000000000, 4900},
+                                         {std::numeric_limits<int>::min(), 100},
+                                         {std::numeric_limits<int>::max(), 4900}}) {
     Utils::Vibrate(world, c.duration);
     EXPECT_EQ(gh::Vibrator::Of(world).lastMilliseconds(), c.milliseconds) << c.duration;
   }
