@@ -35,7 +35,7 @@ local VECTORS = {Vector2 = true, Vector3 = true, Vector4 = true, Quaternion = tr
 local SKIP = {["Engine.Application.Quit"] = true}
 -- Parameters that name a network peer: only loopback values.
 local LOOPBACK_HOSTS = {"127.0.0.1", "127.0.0.1\0evil"}
-local LOOPBACK_PARAMS = {
+local PARAM_VALUES = {
   ["Game.GameSocket.Connect/2:1"] = LOOPBACK_HOSTS,
   ["Game.GameSocket.Connect/3:2"] = LOOPBACK_HOSTS,
 }
@@ -103,10 +103,13 @@ local PLAIN = {
   ["Game.Billiards.BilliardsGame.CreateBilliardsGame/3"] = {"BilliardsGame", "BilliardsGame", {}},
 }
 
--- Counts of objects the host makes one by one: a list of 2^31 items is a
--- script's own runaway (ended by the watchdog), not a fault to find here.
-local COUNTS = {0, -1, -2 ^ 31, 2 ^ 15 - 1, 2 ^ 16 - 1, nan}
-local VALUES = {["UI.GList.numItems"] = COUNTS}
+-- Counts and sizes the host allocates for as asked: a list of 2^31 items or
+-- a stream of 2 GB is a script's own runaway (ended by the watchdog or the
+-- system), not a fault to find here, and too big for a test machine.
+local COUNTS = {0, -1, -2 ^ 31, 2 ^ 15 - 1, 2 ^ 16 - 1, 2 ^ 31, 2 ^ 53, inf, nan}
+local VALUES = {["UI.GList.numItems"] = COUNTS, ["System.IO.MemoryStream.Position"] = COUNTS}
+PARAM_VALUES["Game.FruitMachineHelper.New/1:1"] = COUNTS
+PARAM_VALUES["System.IO.MemoryStream:SetLength/1:1"] = COUNTS
 
 local clock = os.clock
 local stats = {calls = 0, errors = 0, classes = 0, unmade = {}}
@@ -477,7 +480,7 @@ local function sweepCallable(fullName, f, self, sig)
   TARGET = self
   local worst = {}
   for i, t in ipairs(sig.args) do
-    local values = LOOPBACK_PARAMS[fullName .. "/" .. n .. ":" .. i] or hostile(t)
+    local values = PARAM_VALUES[fullName .. "/" .. n .. ":" .. i] or hostile(t)
     if URL_MEMBERS[fullName] == i then values = LOOPBACK_URLS end
     for _, v in ipairs(values) do
       callWith(f, self, args, n, i, v)
@@ -627,6 +630,8 @@ function main()
         ok, e = coroutine.resume(co)
       end
       if not ok then print("sweep: failed in " .. c.name .. ": " .. tostring(e)) end
+      cache[c.name] = nil
+      collectgarbage()
       frames(3)
     end
     -- The network and the run's end, on loopback.
