@@ -138,6 +138,23 @@ TEST_F(LuaHttpTest, PostSendsAFormWithNumbersAndBooleansAsText) {
   EXPECT_EQ(fields.size(), 4u);
 }
 
+TEST_F(LuaHttpTest, ThousandsOfHeadersFromAScriptAllArrive) {
+  // Default headers from a table with keys whose texts repeat (2 and "2"),
+  // and a request's own headers from an array.
+  Run(R"(local defaults = {} for i = 1, 3000 do defaults["d" .. i] = "x" .. i end
+         defaults[2], defaults["2"] = "number", "number"
+         HttpSetting.DefaultHeaders = defaults)");
+  EXPECT_EQ(HttpSetting::DefaultHeaders().size(), 3001u);
+  EXPECT_EQ(*HttpSetting::DefaultHeaders().Find("d3000"), "x3000");
+  HttpSetting::DefaultHeaders().Clear();
+  Run(R"(local extra = {} for i = 1, 400 do extra[i] = "v" .. i end
+         GameHttpLua.Post("/load/error", {}, function(text) calls[#calls + 1] = text end, nil, extra, 10))");
+  ASSERT_TRUE(WaitCalls(1));
+  const HttpRecord got = server.LastRequest();
+  for (const char* name : {"1", "2", "399", "400"})
+    EXPECT_EQ(got.Header(name), std::string("v") + name) << name;
+}
+
 TEST_F(LuaHttpTest, FailuresReachTheErrorFunctionWithTheirCode) {
   const std::string refused =
       "http://127.0.0.1:" + std::to_string(gh::test::UnusedLoopbackPort()) + "/";
