@@ -597,15 +597,23 @@ void Physics2DWorld::RemoveTriggerProxies(Collider2D& c) {
 void Physics2DWorld::EndTriggerOverlaps(Collider2D& c) {
   triggerChanges_.clear();
   triggers_.EndMoverOverlaps(c, triggerChanges_);
-  for (size_t i = 0; i < c.proxies_.size(); ++i)
-    if (c.proxies_[i] >= 0) triggers_.EndTriggerOverlaps(*c.fixtures_[i], triggerChanges_);
+  for (int proxy : c.proxies_)
+    if (proxy >= 0) triggers_.EndTriggerOverlaps(proxy, triggerChanges_);
   QueueTriggerChanges();
 }
 
 void Physics2DWorld::EndTriggerOverlaps(Rigidbody2D& rb) {
   triggerChanges_.clear();
   for (Collider2D* c : rb.colliders_) triggers_.EndMoverOverlaps(*c, triggerChanges_);
-  if (rb.triggerMode_ && rb.body_) triggers_.EndTriggerOverlaps(*rb.body_, triggerChanges_);
+  if (rb.triggerMode_ && rb.body_) {
+    // Its trigger fixtures are its colliders' proxies: only when a mover
+    // overlaps one are the movers' lists searched for the body.
+    bool overlapped = false;
+    for (const Collider2D* c : rb.colliders_)
+      for (int proxy : c->proxies_)
+        overlapped = overlapped || (proxy >= 0 && triggers_.Overlapped(proxy));
+    if (overlapped) triggers_.EndTriggerOverlaps(*rb.body_, triggerChanges_);
+  }
   QueueTriggerChanges();
 }
 

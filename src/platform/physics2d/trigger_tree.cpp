@@ -70,6 +70,7 @@ int TriggerTree::Add(Collider2D& collider, size_t index, bool moving, const b2Tr
     id = static_cast<int>(proxies_.size());
     proxies_.emplace_back();
     shapes_.emplace_back();
+    overlaps_.push_back(0);
   }
   Proxy& p = ProxyAt(id);
   if (moving) {
@@ -130,6 +131,7 @@ void TriggerTree::Remove(int id) {
     still_->DestroyProxy(p.node);
   }
   p = {};
+  overlaps_[static_cast<size_t>(id)] = 0;  // its overlaps were ended first
   freeProxies_.push_back(id);
   --proxyCount_;
 }
@@ -141,6 +143,7 @@ void TriggerTree::Clear() {
   gridStale_ = false;
   proxies_.clear();
   shapes_.clear();
+  overlaps_.clear();
   freeProxies_.clear();
   proxyCount_ = 0;
   movers_.clear();
@@ -169,7 +172,10 @@ int TriggerTree::SlotOf(Collider2D& collider, size_t index) {
 }
 
 void TriggerTree::FreeSlot(Mover& m, std::vector<Change>& changes) {
-  for (const Entry& e : m.entries) changes.push_back({false, m.fixture, e.trigger});
+  for (const Entry& e : m.entries) {
+    changes.push_back({false, m.fixture, TriggerOf(e)});
+    --overlaps_[static_cast<size_t>(e.proxy)];
+  }
   overlapCount_ -= m.entries.size();
   m.entries.clear();
   if (Collider2D* c = m.collider.Get(); c && m.index < c->moverSlots_.size())
@@ -195,7 +201,7 @@ void TriggerTree::Update(std::span<Collider2D* const> movers, std::vector<Change
           const Proxy& p = proxies_[slot];
           if (!ShouldCollide(filter, p.filter)) return true;
           if (b2TestOverlap(f->GetShape(), 0, &shapes_[slot].get(), 0, xf, p.xf))
-            found_.push_back({p.key, p.fixture});
+            found_.push_back({p.key, static_cast<int>(slot)});
           return true;
         };
         struct Finder {
@@ -221,9 +227,11 @@ void TriggerTree::Update(std::span<Collider2D* const> movers, std::vector<Change
       size_t a = 0, b = 0;
       while (a < m.entries.size() || b < found_.size()) {
         if (b == found_.size() || (a < m.entries.size() && m.entries[a].key < found_[b].key)) {
-          changes.push_back({false, f, m.entries[a++].trigger});
+          --overlaps_[static_cast<size_t>(m.entries[a].proxy)];
+          changes.push_back({false, f, TriggerOf(m.entries[a++])});
         } else if (a == m.entries.size() || found_[b].key < m.entries[a].key) {
-          changes.push_back({true, f, found_[b++].trigger});
+          ++overlaps_[static_cast<size_t>(found_[b].proxy)];
+          changes.push_back({true, f, TriggerOf(found_[b++])});
         } else {
           ++a, ++b;
         }
@@ -250,20 +258,22 @@ void TriggerTree::EndTriggersWhere(Gone gone, std::vector<Change>& changes) {
     if (!m.fixture || m.entries.empty()) continue;
     size_t before = m.entries.size();
     std::erase_if(m.entries, [&](const Entry& e) {
-      if (!gone(*e.trigger)) return false;
-      changes.push_back({false, m.fixture, e.trigger});
+      if (!gone(e)) return false;
+      changes.push_back({false, m.fixture, TriggerOf(e)});
+      --overlaps_[static_cast<size_t>(e.proxy)];
       return true;
     });
     overlapCount_ -= before - m.entries.size();
   }
 }
 
-void TriggerTree::EndTriggerOverlaps(const b2Fixture& trigger, std::vector<Change>& changes) {
-  EndTriggersWhere([&](const b2Fixture& f) { return &f == &trigger; }, changes);
+void TriggerTree::EndTriggerOverlaps(int proxy, std::vector<Change>& changes) {
+  if (!Overlapped(proxy)) return;
+  EndTriggersWhere([&](const Entry& e) { return e.proxy == proxy; }, changes);
 }
 
 void TriggerTree::EndTriggerOverlaps(const b2Body& body, std::vector<Change>& changes) {
-  EndTriggersWhere([&](const b2Fixture& f) { return f.GetBody() == &body; }, changes);
+  EndTriggersWhere([&](const Entry& e) { return TriggerOf(e)->GetBody() == &body; }, changes);
 }
 
 }  // namespace gh

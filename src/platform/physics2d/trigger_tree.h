@@ -83,11 +83,14 @@ class TriggerTree {
   void Update(std::span<Collider2D* const> movers, std::vector<Change>& changes);
   // End overlaps at once (before a collider goes away, is switched off or
   // changes kind): those of a mover collider's fixtures (its own lists), or
-  // those of a trigger fixture or of every trigger fixture of a body (found
-  // in every mover's list).
+  // those of a trigger fixture's proxy or of every trigger fixture of a body
+  // (found in every mover's list; a proxy no mover overlaps is not looked for).
   void EndMoverOverlaps(Collider2D& collider, std::vector<Change>& changes);
-  void EndTriggerOverlaps(const b2Fixture& trigger, std::vector<Change>& changes);
+  void EndTriggerOverlaps(int proxy, std::vector<Change>& changes);
   void EndTriggerOverlaps(const b2Body& body, std::vector<Change>& changes);
+  // Whether some mover overlaps the proxy now: a fish that leaves overlapping
+  // nothing (most do) costs no search of the movers' lists.
+  bool Overlapped(int proxy) const { return overlaps_[static_cast<size_t>(proxy)] > 0; }
 
   // Calls visit(b2Fixture&, const b2Shape&, const b2Transform&) for each
   // trigger fixture whose proxy box meets the box, with its shape and pose as
@@ -190,9 +193,11 @@ class TriggerTree {
     b2Transform xf;                // the body's pose at the last move
   };
   static_assert(sizeof(Proxy) == 64);
+  // A mover's overlap of a trigger proxy. Every overlap of a proxy ends
+  // before the proxy is removed, so its record still names the fixture.
   struct Entry {
     std::uint64_t key;
-    b2Fixture* trigger;
+    int proxy;
   };
   struct Mover {
     ObjectRef<Collider2D> collider;
@@ -202,6 +207,9 @@ class TriggerTree {
     std::vector<Entry> entries;    // overlapped trigger fixtures, sorted by key
   };
   Proxy& ProxyAt(int slot) { return proxies_[static_cast<size_t>(slot)]; }
+  b2Fixture* TriggerOf(const Entry& e) const {
+    return proxies_[static_cast<size_t>(e.proxy)].fixture;
+  }
   size_t SlotOfNode(int node) const {
     return static_cast<size_t>(reinterpret_cast<std::intptr_t>(still_->GetUserData(node)));
   }
@@ -224,6 +232,7 @@ class TriggerTree {
   mutable std::vector<BoxGrid::Item> gridItems_;  // scratch of LayOutGrid
   std::vector<Proxy> proxies_;                    // by slot
   std::vector<ShapeCopy> shapes_;                 // by slot
+  std::vector<std::uint32_t> overlaps_;           // by slot: movers' entries naming it
   std::vector<int> freeProxies_;                  // slots
   int proxyCount_ = 0;
   std::vector<Mover> movers_;
