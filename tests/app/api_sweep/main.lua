@@ -224,6 +224,23 @@ local function child(name)
   end
 end
 
+-- A text field of the host's own windows, found by its class.
+local function hostText(className)
+  local window = UI.UIModule.Show("tips", UI.UILayer.Popup, {"sweep", function() end})
+  local function find(component)
+    for i = 0, component.numChildren - 1 do
+      local c = component:GetChildAt(i)
+      if tostring(c):find(className .. ":", 1, true) == 1 then return c end
+      local ok, n = pcall(function() return c.numChildren end)
+      if ok and n then
+        local found = find(c)
+        if found then return found end
+      end
+    end
+  end
+  return window and find(window.contentPane)
+end
+
 local makers = {
   ["Engine.GameObject"] = function() return G.New("sweep") end,
   ["System.IO.BinaryReader"] = function()
@@ -242,6 +259,9 @@ local makers = {
   ["Engine.CircleCollider2D"] = component("CircleCollider2D"),
   ["Engine.EdgeCollider2D"] = component("EdgeCollider2D"),
   ["Game.GunScript"] = component("GunScript"),
+  ["Game.SimpleBMFont"] = component("SimpleBMFont"),
+  ["Game.GCustomTextField"] = function() return hostText("Game.GCustomTextField") end,
+  ["Game.GCustomRichTextField"] = function() return hostText("Game.GCustomRichTextField") end,
   ["Engine.Mesh"] = function() return component("MeshFilter")().mesh end,
   ["Engine.AnimationState"] = function()
     local a = component("Animation")()
@@ -411,17 +431,23 @@ local function hostile(t)
     for i, v in ipairs(hostile(element)) do some[i] = v end
     add({{}, selfRef, many, some})
   elseif callbackKinds[t] or t:match("^function") then
+    local victim = TARGET  -- kept for callbacks that run frames later
     add({function() error("sweep") end,
          function() return nan, BIG, selfRef end,
          function() coroutine.yield() end,
          -- Destroys the object whose function took it, while the host may be using it.
-         function() destroy(TARGET) end})
+         function() destroy(victim) end})
   elseif t == "table" or t:match("^table<") or t == "any" then
     add(TABLES)
     if t == "any" then add({nan, BIG, wrongObject}) end
   elseif c then
     add({isA("System.IO.MemoryStream", t) and G.New("wrong") or wrongObject})
     if destroyed[t] ~= nil then add({destroyed[t]}) end
+    -- The object itself (a sequence appended to itself, a parent of itself),
+    -- and another one of the class already in use.
+    if TARGET ~= nil then add({TARGET}) end
+    local other = make(t)
+    if other ~= nil then add({other}) end
   end
   if not optional then table.insert(values, 1, false) end  -- stands for nil, see callWith
   return values
@@ -477,7 +503,11 @@ local function sweepCallable(fullName, f, self, sig)
   if self ~= nil then ok, e = pcall(f, self, unpack(args, 1, n)) else ok, e = pcall(f, unpack(args, 1, n)) end
   noteResult(ok)
   if not ok and TRACE then Engine.Debug.Log("sweep: plain call raised: " .. fullName .. ": " .. tostring(e):sub(1, 200)) end
+  -- The object a callback may destroy: self, else the first object argument.
   TARGET = self
+  for i = 1, n do
+    if TARGET == nil and type(args[i]) == "userdata" then TARGET = args[i] end
+  end
   local worst = {}
   for i, t in ipairs(sig.args) do
     local values = PARAM_VALUES[fullName .. "/" .. n .. ":" .. i] or hostile(t)
@@ -591,6 +621,26 @@ local function sweepCallbackKinds()
   end
 end
 
+-- The layer's own functions: peers, null checks.
+local function sweepPeers()
+  local go = G.New("sweep_peer")
+  local targets = {go, go.transform, wrongObject, destroyed["Engine.GameObject"], {}, 1, BIG, nil}
+  for _, target in ipairs(targets) do
+    for _, peer in ipairs({{}, selfRef, nan, BIG, go, false}) do
+      noteResult(pcall(gh.setpeer, target, peer))
+      noteResult(pcall(function() return target.anything, target.name end))
+    end
+    noteResult(pcall(gh.getpeer, target))
+    noteResult(pcall(gh.isnull, target))
+  end
+  -- A peer whose metatable answers everything, set on a live object.
+  noteResult(pcall(gh.setpeer, go, setmetatable({}, {__index = function() error("sweep") end,
+                                                     __newindex = function() error("sweep") end})))
+  noteResult(pcall(function() return go.name, go.missing end))
+  noteResult(pcall(function() go.extra = 1 end))
+  G.Destroy(go)
+end
+
 local function frames(n)
   for _ = 1, n do coroutine.yield() end
   budget = clock()
@@ -621,6 +671,8 @@ function main()
       ok, e = coroutine.resume(kinds)
     end
     if not ok then print("sweep: failed in the callback kinds: " .. tostring(e)) end
+    local ok, e = pcall(sweepPeers)
+    if not ok then print("sweep: failed in the peers: " .. tostring(e)) end
     for _, c in ipairs(order) do
       -- A fault of the sweep itself is reported, and the sweep goes on.
       local co = coroutine.create(sweepClass)
