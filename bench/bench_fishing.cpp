@@ -783,8 +783,9 @@ class BareGrid : public BareBase, public b2ContactListener {
 // The fish engine keeps process-wide state (the factory bound to one scene,
 // the current farm, the Lua peer hook), so one process holds one scene: a
 // run of this program without --fish_size runs itself once per size and
-// tank, each child timing its scene and the two bare worlds interleaved,
-// and prints the table of all of them at the end.
+// tank, --fish_rounds times over (3 unless told), each child timing its
+// scene and the two bare worlds interleaved, and prints the table of all of
+// them at the end.
 
 struct Variant {
   Size size;
@@ -942,58 +943,91 @@ std::string ShellQuoted(std::string_view text) {
   return out;
 }
 
-// Every size and tank, one child process each, then the table.
-int RunAll(int argc, char** argv) {
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Every size and tank, one child process each, `rounds` times over, then
+// the table. The sizes of a round run one after the other, so the cost per
+// object of the largest against the smallest is taken within each round:
+// on a shared machine the load of the minutes between two runs moves a
+// single figure by a third.
+int RunAll(int argc, char** argv, int rounds) {
   struct Row {
-    double scene = -1, box2d = -1, grid = -1;
-    int same = 0;
+    std::vector<double> scene, box2d, grid;
+    bool same = true;
   } rows[2][4];
-  for (int tank : {0, 1})
-    for (int i = 0; i < 4; ++i) {
-      std::string command = ShellQuoted(argv[0]);  // popen's shell runs this program
-      for (int a = 1; a < argc; ++a) {
-        command += ' ';
-        command += ShellQuoted(argv[a]);
+  for (int round = 0; round < rounds; ++round)
+    for (int tank : {0, 1})
+      for (int i = 0; i < 4; ++i) {
+        std::string command = ShellQuoted(argv[0]);  // popen's shell runs this program
+        for (int a = 1; a < argc; ++a) {
+          command += ' ';
+          command += ShellQuoted(argv[a]);
+        }
+        command += " --fish_size=" + std::to_string(i) + " --fish_tank=" + std::to_string(tank);
+        std::fflush(stdout);
+        FILE* child = popen(command.c_str(), "r");
+        if (!child) return std::perror("popen"), 1;
+        char line[4096];
+        bool got = false;
+        while (std::fgets(line, sizeof line, child)) {
+          int si = 0, ti = 0, same = 0;
+          double sc = 0, b = 0, t = 0;
+          const char* result = std::strstr(line, "RESULT ");  // after the reporter's colour codes
+          if (result && std::sscanf(result, "RESULT %d %d %lf %lf %lf %d", &si, &ti, &sc, &b, &t,
+                                    &same) == 6) {
+            Row& r = rows[tank][i];
+            r.scene.push_back(sc), r.box2d.push_back(b), r.grid.push_back(t);
+            r.same = r.same && same;
+            got = true;
+          } else {
+            std::fputs(line, stdout);
+          }
+        }
+        if (pclose(child) != 0 || !got) {
+          std::fprintf(stderr, "size %d tank %d failed\n", i, tank);
+          rows[tank][i].same = false;
+        }
       }
-      command += " --fish_size=" + std::to_string(i) + " --fish_tank=" + std::to_string(tank);
-      std::fflush(stdout);
-      FILE* child = popen(command.c_str(), "r");
-      if (!child) return std::perror("popen"), 1;
-      char line[4096];
-      while (std::fgets(line, sizeof line, child)) {
-        int si = 0, ti = 0, same = 0;
-        double s = 0, b = 0, t = 0;
-        const char* result = std::strstr(line, "RESULT ");  // after the reporter's colour codes
-        if (result &&
-            std::sscanf(result, "RESULT %d %d %lf %lf %lf %d", &si, &ti, &s, &b, &t, &same) == 6)
-          rows[tank][i] = {s, b, t, same};
-        else
-          std::fputs(line, stdout);
-      }
-      if (pclose(child) != 0) std::fprintf(stderr, "size %d tank %d failed\n", i, tank);
-    }
   for (int tank : {0, 1}) {
     std::printf(
         "\n%s tank   scene ms   /Box2D   /Grid   ns per object: scene  Box2D   Grid"
-        "   share of 16.7 ms   same contacts\n",
-        TankName(static_cast<Tank>(tank)));
-    double first[3] = {0, 0, 0}, last[3] = {0, 0, 0};
+        "   share of 16.7 ms   same contacts   (medians of %d rounds)\n",
+        TankName(static_cast<Tank>(tank)), rounds);
     for (int i = 0; i < 4; ++i) {
       const Row& r = rows[tank][i];
-      if (r.scene <= 0 || r.box2d <= 0 || r.grid <= 0) continue;
+      if (r.scene.empty()) continue;
+      double scene = Median(r.scene), box2d = Median(r.box2d), grid = Median(r.grid);
       double objects = kSizes[i].fish + kSizes[i].bullets;
-      double per[3] = {r.scene * 1e6 / objects, r.box2d * 1e6 / objects, r.grid * 1e6 / objects};
-      for (int k = 0; k < 3; ++k) {
-        if (first[k] == 0) first[k] = per[k];
-        last[k] = per[k];
-      }
       std::printf("  %4d/%-4d %9.3f %8.2f %7.2f  %20.0f %6.0f %6.0f   %13.1f %%   %s\n",
-                  kSizes[i].fish, kSizes[i].bullets, r.scene, r.scene / r.box2d, r.scene / r.grid,
-                  per[0], per[1], per[2], r.scene / 16.667 * 100, r.same ? "yes" : "NO");
+                  kSizes[i].fish, kSizes[i].bullets, scene, scene / box2d, scene / grid,
+                  scene * 1e6 / objects, box2d * 1e6 / objects, grid * 1e6 / objects,
+                  scene / 16.667 * 100, r.same ? "yes" : "NO");
     }
-    if (first[0] > 0)
-      std::printf("  per object, largest size / smallest: scene %.2f, Box2D %.2f, Grid %.2f\n",
-                  last[0] / first[0], last[1] / first[1], last[2] / first[2]);
+    // Largest size against smallest, each round on its own.
+    const Row& first = rows[tank][0];
+    const Row& last = rows[tank][3];
+    size_t n = std::min(first.scene.size(), last.scene.size());
+    if (n == 0) continue;
+    double scale = static_cast<double>(kSizes[0].fish + kSizes[0].bullets) /
+                   (kSizes[3].fish + kSizes[3].bullets);
+    auto growth = [&](const std::vector<double>& a, const std::vector<double>& b) {
+      std::vector<double> g;
+      for (size_t k = 0; k < n; ++k) g.push_back(b[k] / a[k] * scale);
+      auto [lo, hi] = std::minmax_element(g.begin(), g.end());
+      char text[64];
+      std::snprintf(text, sizeof text, "%.2f [%.2f, %.2f]", Median(g), *lo, *hi);
+      return std::string(text);
+    };
+    std::printf(
+        "  per object, largest size / smallest (median [lowest, highest] of the rounds): "
+        "scene %s, Box2D %s, Grid %s\n",
+        growth(first.scene, last.scene).c_str(), growth(first.box2d, last.box2d).c_str(),
+        growth(first.grid, last.grid).c_str());
   }
   return 0;
 }
@@ -1002,6 +1036,7 @@ int RunAll(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   int sizeIndex = -1;
+  int rounds = 3;
   Tank tank = Tank::Sample;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
@@ -1010,10 +1045,12 @@ int main(int argc, char** argv) {
       sizeIndex = std::clamp(std::atoi(argv[i] + 12), 0, 3);
     else if (std::strncmp(argv[i], "--fish_tank=", 12) == 0)
       tank = TankFrom(argv[i] + 12);
+    else if (std::strncmp(argv[i], "--fish_rounds=", 14) == 0)
+      rounds = std::clamp(std::atoi(argv[i] + 14), 1, 50);
     else
       rest.push_back(argv[i]);
   }
   int n = static_cast<int>(rest.size());
   if (sizeIndex >= 0) return RunOne(sizeIndex, tank, n, rest.data());
-  return RunAll(n, rest.data());
+  return RunAll(n, rest.data(), rounds);
 }
