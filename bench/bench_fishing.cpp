@@ -440,10 +440,10 @@ struct BareFish {
     gh::Vec3 at = Game::Transilations::BezierPoint(s.StartPoint, s.EndedPoint, s.CtrlPoint, t);
     gh::Vec3 d = Game::Transilations::BezierTangent(s.StartPoint, s.EndedPoint, s.CtrlPoint, t);
     float heading = Game::GameUtils::GetRotation(gh::Vec2(d.x, d.y));
-    // The angle the scene's body gets from the fish's flat rotation (under
-    // untouched parents: normalised once on the way into the local pose).
+    // The turn the scene's trigger proxies get from the fish's flat rotation
+    // (under untouched parents: normalised once on the way into the local pose).
     gh::Quat q = glm::normalize(gh::math::WithEulerZ(gh::math::kIdentity, heading));
-    xf.Set(b2Vec2(at.x, at.y), gh::ZAngleRadians(q));
+    xf = b2Transform(b2Vec2(at.x, at.y), gh::RotOf(gh::ZTurnOf(q)));
   }
 };
 

@@ -29,13 +29,34 @@ inline bool IsFinite(const Vec2& v) {
   return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
-// Rotation about z of an engine rotation (q = qy * qx * qz), in radians: what
-// a 2D body turns by when its object is turned. Read from the rotated x axis
-// as the engine's Euler decomposition does, without the other two angles.
+// Rotation about z of an engine rotation (q = qy * qx * qz): what a 2D body
+// turns by when its object is turned. Read from the rotated x axis as the
+// engine's Euler decomposition does, without the other two angles: a sine
+// and a cosine up to a common positive factor.
+struct ZTurn {
+  float s = 0, c = 1;
+  friend bool operator==(const ZTurn&, const ZTurn&) = default;
+};
+inline ZTurn ZTurnOf(const Quat& q) {
+  return {2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)};
+}
+// In radians.
+inline float AngleOf(const ZTurn& turn) {
+  return std::atan2(turn.s, turn.c);
+}
 inline float ZAngleRadians(const Quat& q) {
-  float r10 = 2.0f * (q.x * q.y + q.w * q.z);
-  float r11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-  return std::atan2(r10, r11);
+  return AngleOf(ZTurnOf(q));
+}
+// The turn as Box2D keeps it, without the angle: a tank's sync turns
+// thousands of fish a step, and an angle costs an atan2 on the way in and a
+// sine and cosine on the way out.
+inline b2Rot RotOf(const ZTurn& turn) {
+  float length = std::sqrt(turn.s * turn.s + turn.c * turn.c);
+  if (!(length > 0) || !std::isfinite(length)) return b2Rot(AngleOf(turn));
+  b2Rot r;
+  r.s = turn.s / length;
+  r.c = turn.c / length;
+  return r;
 }
 
 }  // namespace gh

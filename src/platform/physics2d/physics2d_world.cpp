@@ -290,14 +290,14 @@ void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
   rb.ApplyChangedSettings();
   const Transform& t = rb.transform();
   Vec3 position = t.position();
-  float angle = ZAngleRadians(t.rotation());
+  ZTurn turn = ZTurnOf(t.rotation());
   Vec2 p2(position.x, position.y);
   // An object placed where no number is stays, for its body, where it was.
-  if (!IsFinite(p2) || !IsFinite(angle)) {
+  if (!IsFinite(p2) || !IsFinite(turn.s) || !IsFinite(turn.c)) {
     rb.Refused(false, "pose (from its transform)");
     return;
   }
-  bool moved = !rb.syncedOnce_ || p2 != rb.syncedPosition_ || angle != rb.syncedAngle_;
+  bool moved = !rb.syncedOnce_ || p2 != rb.syncedPosition_ || turn != rb.syncedTurn_;
   bool reshaped = false;
   if (!rb.colliders_.empty()) {
     Vec3 s = t.lossyScale();
@@ -328,17 +328,18 @@ void Physics2DWorld::SyncBody(Rigidbody2D& rb) {
       // but the trigger tree, which keeps its own. It is written only when
       // asked for (Rigidbody2D::ApplyPose), so a swimming fish costs no
       // write to its Box2D body and fixtures.
-      b2Transform xf;
-      xf.Set(ToB2(p2), angle);
-      MoveTriggerProxies(rb, xf, reshaped);
+      MoveTriggerProxies(rb, b2Transform(ToB2(p2), RotOf(turn)), reshaped);
       rb.poseStale_ = true;
+      rb.angleStale_ = true;
     } else {
-      body->SetTransform(ToB2(p2), angle);
+      rb.syncedAngle_ = AngleOf(turn);
+      rb.angleStale_ = false;
+      body->SetTransform(ToB2(p2), rb.syncedAngle_);
       rb.poseStale_ = false;
       if (moved) WakeForMove(*body);
     }
     rb.syncedPosition_ = p2;
-    rb.syncedAngle_ = angle;
+    rb.syncedTurn_ = turn;
     rb.syncedOnce_ = true;
   }
 }
@@ -414,9 +415,10 @@ void Physics2DWorld::WriteBack() {
       Vec3 now = t.position();
       rb->syncedPosition_ = Vec2(now.x, now.y);
     }
-    if (angle != rb->syncedAngle_) {
+    if (angle != rb->SyncedAngle()) {
       t.SetEulerZ(angle * math::kRad2Deg);
-      rb->syncedAngle_ = ZAngleRadians(t.rotation());
+      rb->syncedTurn_ = ZTurnOf(t.rotation());
+      rb->syncedAngle_ = AngleOf(rb->syncedTurn_);
     }
   }
 }

@@ -57,7 +57,7 @@ b2Body* Rigidbody2D::body() const {
 void Rigidbody2D::ApplyPose() const {
   if (!poseStale_ || !body_) return;
   poseStale_ = false;
-  body_->SetTransform(gh::ToB2(syncedPosition_), syncedAngle_);
+  body_->SetTransform(gh::ToB2(syncedPosition_), SyncedAngle());
 }
 
 b2Body* Rigidbody2D::EnsureBody() {
@@ -69,7 +69,8 @@ b2Body* Rigidbody2D::EnsureBody() {
   b2BodyDef def;
   def.type = ToB2(bodyType);
   def.position.Set(p.x, p.y);
-  def.angle = ZAngleRadians(transform().rotation());
+  ZTurn turn = ZTurnOf(transform().rotation());
+  def.angle = AngleOf(turn);
   def.linearVelocity = gh::ToB2(pendingVelocity_);
   def.angularVelocity = pendingAngularVelocity_ * math::kDeg2Rad;
   def.enabled = false;  // switched on by OnEnable
@@ -77,7 +78,9 @@ b2Body* Rigidbody2D::EnsureBody() {
   body_ = scene.b2()->CreateBody(&def);
   triggerMode_ = false;
   syncedPosition_ = Vec2(p.x, p.y);
+  syncedTurn_ = turn;
   syncedAngle_ = def.angle;
+  angleStale_ = false;
   syncedOnce_ = true;
   poseStale_ = false;
   ApplySettings();
@@ -207,7 +210,9 @@ void Rigidbody2D::SetRotation(float degrees) {
   if (b2Body* b = body()) {
     b->SetTransform(b->GetPosition(), degrees * math::kDeg2Rad);
     if (triggerMode_) scene_->MoveTriggerProxies(*this, b->GetTransform(), false);
-    syncedAngle_ = ZAngleRadians(transform().rotation());
+    syncedTurn_ = ZTurnOf(transform().rotation());
+    syncedAngle_ = AngleOf(syncedTurn_);
+    angleStale_ = false;
   }
 }
 

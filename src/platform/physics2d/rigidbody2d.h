@@ -24,6 +24,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/prefetch.h"
 #include "platform/math/math.h"
+#include "platform/physics2d/physics2d_math.h"
 
 class b2Body;
 
@@ -115,9 +116,16 @@ class Rigidbody2D : public Component {
   // fields: a tank of fish syncs thousands of bodies a frame.
   Settings applied_{};
   b2Body* body_ = nullptr;
-  // Pose last exchanged with the transform (world x, y and z angle).
+  // Pose last exchanged with the transform (world x, y and z turn). A
+  // trigger body's angle is worked out only when its Box2D body is written.
   Vec2 syncedPosition_{0};
-  float syncedAngle_ = 0;
+  ZTurn syncedTurn_;
+  mutable float syncedAngle_ = 0;
+  mutable bool angleStale_ = false;  // syncedAngle_ is not yet syncedTurn_'s
+  float SyncedAngle() const {
+    if (angleStale_) syncedAngle_ = AngleOf(syncedTurn_), angleStale_ = false;
+    return syncedAngle_;
+  }
   bool syncedOnce_ = false;
   mutable bool poseStale_ = false;  // the Box2D body is not yet at the synced pose
   bool triggerMode_ = false;        // a trigger body, out of Box2D's broad phase
