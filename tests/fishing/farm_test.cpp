@@ -1,6 +1,9 @@
 // The farm: its clock, fish creation with server birth times, path caches,
 // z-orders, seats and guns, locking, camera shake, bottoms and clearing.
+#include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <utility>
 
 #include "effects/move_object.h"
 #include "fish_scene.h"
@@ -38,6 +41,21 @@ class FarmTest : public FishScene {
         .GetComponent<FishScript>();
   }
 };
+
+TEST_F(FarmTest, AnOffsetTheClockCannotHoldIsRefusedAndTheOldOneKept) {
+  FarmScript::SetTimeOffset(5'000'000.0, 0);
+  const std::int64_t kept = FarmScript::TimeOffset;
+  const double inf = std::numeric_limits<double>::infinity();
+  for (auto [time, delay] : {std::pair{1e308, 0.0f},
+                             {-1e308, 0.0f},
+                             {std::nan(""), 0.0f},
+                             {inf, 0.0f},
+                             {0.0, std::numeric_limits<float>::infinity()}}) {
+    EXPECT_THROW(FarmScript::SetTimeOffset(time, delay), std::invalid_argument)
+        << time << " " << delay;
+    EXPECT_EQ(FarmScript::TimeOffset, kept);
+  }
+}
 
 TEST_F(FarmTest, ClockFollowsTheServerAfterSetTimeOffset) {
   FarmScript::SetTimeOffset(5'000'000.0, 0);

@@ -90,8 +90,16 @@ std::int64_t FarmScript::NowMilliSecond() {
 }
 
 void FarmScript::SetTimeOffset(double time, float delay) {
+  const std::int64_t old = TimeOffset;
   TimeOffset = 0;
-  TimeOffset = static_cast<std::int64_t>(std::trunc(time - static_cast<double>(delay) - NowD()));
+  const double offset = std::trunc(time - static_cast<double>(delay) - NowD());
+  // Not a number, or beyond what milliseconds in 64 bits hold: the clock keeps its offset.
+  if (!(std::fabs(offset) < 9.2e18)) {
+    TimeOffset = old;
+    throw std::invalid_argument(
+        fmt::format("SetTimeOffset: no clock offset for time {} and delay {}", time, delay));
+  }
+  TimeOffset = static_cast<std::int64_t>(offset);
 }
 
 // ---- life -------------------------------------------------------------------
