@@ -15,6 +15,7 @@
 // gets the peer table as its first argument.
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -74,7 +75,8 @@ Vec3 CheckPosition(lua_State* L, int value, int id) {
 }
 
 // game:SyncAllBallPositions(positions [, precise]): positions maps ball ids
-// (numbers, truncated) to positions {x =, y =, z =} (y may be left out).
+// (numbers, truncated) to positions {x =, y =, z =} (y may be left out); a
+// key beyond the int range names no ball and is passed over.
 int SyncAllBallPositions(lua_State* L) {
   BilliardsGame& game = gh::lua::Check<BilliardsGame&>(L, 1);
   luaL_checktype(L, 2, LUA_TTABLE);
@@ -82,8 +84,9 @@ int SyncAllBallPositions(lua_State* L) {
   std::map<int, Vec3> positions;
   lua_pushnil(L);
   while (lua_next(L, 2)) {
-    if (lua_type(L, -2) == LUA_TNUMBER) {
-      const int id = static_cast<int>(std::trunc(lua_tonumber(L, -2)));
+    const double key = lua_type(L, -2) == LUA_TNUMBER ? std::trunc(lua_tonumber(L, -2)) : NAN;
+    if (key >= std::numeric_limits<int>::min() && key <= std::numeric_limits<int>::max()) {
+      const int id = static_cast<int>(key);
       positions[id] = CheckPosition(L, lua_gettop(L), id);
     }
     lua_pop(L, 1);

@@ -382,6 +382,14 @@ TEST_F(BilliardsGameTest, PositionSyncCorrectsOnlyDifferencesAbovePrecise) {
   EXPECT_EQ(Eval<Vec3>("positions[1].position"), Vec3(0, 0, 13.75f));
 }
 
+TEST_F(BilliardsGameTest, PositionSyncPassesOverIdsBeyondTheIntRange) {
+  BilliardsGame& game = Create();
+  Run("game:SyncAllBallPositions({[0] = {x = 0.5, y = 0, z = -13.25}, [2^31] = {x = 1, z = 1}, "
+      "[-2^31 - 1] = {x = 1, z = 1}, [1e308] = {}, [-1/0] = {}})");
+  EXPECT_EQ(BallPosition(game, 0), Vec3(0.5f, 0, -13.25f));
+  EXPECT_EQ(BallPosition(game, 1), Vec3(0, 0, 13.25f));
+}
+
 TEST_F(BilliardsGameTest, TouchPathAndPocketQueries) {
   BilliardsGame& game = Create();
   Frames(400);  // camera settled behind the cue ball
