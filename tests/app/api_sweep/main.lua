@@ -518,8 +518,13 @@ local function sweepCallable(fullName, f, self, sig)
     end
     worst[i] = values[#values]
   end
-  -- Every argument hostile at once.
+  -- Every argument hostile at once, none at all, and more than it takes.
   if n > 1 then callWith(f, self, worst, n) end
+  if n > 0 then callWith(f, self, {}, 0) end
+  local more = {}
+  for i = 1, n do more[i] = args[i] end
+  more[n + 1], more[n + 2], more[n + 3] = nan, BIG, selfRef
+  callWith(f, self, more, n + 3)
   TARGET = nil
 end
 
