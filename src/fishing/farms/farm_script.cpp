@@ -219,7 +219,8 @@ FishScript* FarmScript::CreateFishInternal(const std::string& prefab, gh::lua::T
 // ---- seats, guns and bullets ----------------------------------------------
 
 void FarmScript::SetSeats(const std::vector<gh::Vec2>& seatPoints) {
-  for (int i = 0; i < static_cast<int>(Seats.size()); ++i) {
+  // From the last seat: each leaves the end of its parent's list.
+  for (int i = static_cast<int>(Seats.size()) - 1; i >= 0; --i) {
     if (!Seats[static_cast<size_t>(i)]) continue;
     SetGun(i, "");
     world().Destroy(Seats[static_cast<size_t>(i)]->gameObject());

@@ -1,6 +1,7 @@
 #include "platform/engine/transform.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/engine/game_object.h"
@@ -258,7 +259,10 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::DetachChild(Transform* child) {
-  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+  // A child is listed once. Searched from the end: siblings destroyed from
+  // the last to the first leave one by one without a pass over the rest.
+  auto it = std::find(children_.rbegin(), children_.rend(), child);
+  if (it != children_.rend()) children_.erase(std::next(it).base());
 }
 
 }  // namespace gh
