@@ -442,6 +442,36 @@ TEST(Physics2D, ATriggerBodyMovedByItsTransformIsFoundWhereItIs) {
   EXPECT_NEAR(rb->body()->GetPosition().x, at.x, 1e-5f);
 }
 
+// A trigger body's proxies take their turn straight from its transform's
+// rotation: a rotation that is not a unit quaternion, nothing at all, or not
+// a number leaves them finite, and a turn of numbers puts them back.
+TEST(Physics2D, ATriggerBodyTurnedByRotationsThatAreNotTurnsStaysFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  World world;
+  world.mutableTime().fixedDeltaTime = static_cast<float>(kFrame);
+  GameObject& fish = Sensor(world, "fish", {0, 0}, {2, 0.5f});
+  auto* rb = fish.GetComponent<Rigidbody2D>();
+  auto* box = fish.GetComponent<BoxCollider2D>();
+  GameObject& ball = Ball(world, "ball", {0, 0}, 0.2f);
+  ball.GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Dynamic);
+  Advance(world, kFrame);
+  for (Quat q : {Quat(1e10f, 0, 0, 1e10f), Quat(1e19f, 0, 0, 1e19f), Quat(0, 0, 0, 0),
+                 Quat(nan, 0, 0, nan), Quat(1, nan, 0, 0)}) {
+    SCOPED_TRACE(testing::Message() << q.w << " " << q.x << " " << q.y << " " << q.z);
+    fish.transform().SetRotation(q);
+    Advance(world, kFrame);
+    Bounds2D b = box->bounds();
+    EXPECT_TRUE(IsFinite(b.min) && IsFinite(b.max));
+    EXPECT_TRUE(std::isfinite(rb->rotation()));
+    EXPECT_FALSE(box->OverlapPoint({30, 30}));
+  }
+  fish.transform().SetRotation(math::WithEulerZ(math::kIdentity, 90));
+  Advance(world, kFrame);
+  EXPECT_NEAR(rb->rotation(), 90, 1e-3f);
+  EXPECT_TRUE(box->OverlapPoint({0, 0.9f}));
+  EXPECT_FALSE(box->OverlapPoint({0.9f, 0}));
+}
+
 // A trigger body with many colliders on its children moves all of them, and
 // a changed shape is found as it is now.
 TEST(Physics2D, EveryColliderOfAMovingTriggerBodyGoesWithIt) {
